@@ -1,0 +1,20 @@
+#pragma once
+// The command table: each row reads its arguments in table order and calls its handler.
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+#include "args.h"
+#include "platform.h"
+
+namespace ravoline {
+
+struct Command {
+  std::string_view name;
+  nlohmann::json (*run)(ArgReader& args, Platform& platform);
+};
+
+// The command of that exact name, or nullptr.
+const Command* find_command(std::string_view name);
+
+}  // namespace ravoline

@@ -1,0 +1,24 @@
+#pragma once
+// The command dispatcher: name -> argument readers -> handler -> JSON answer.
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+
+namespace ravoline {
+
+struct CommandOutcome {
+  bool ok;
+  nlohmann::json value;  // the answer when ok
+  std::string error;     // the rejection text otherwise
+};
+
+// Runs one call to the end. Never throws: every failure becomes a rejection text.
+CommandOutcome dispatch(std::string_view name, const nlohmann::json& args, Platform& platform);
+
+// The answer as the page receives it: compact, non-finite numbers written as null.
+std::string to_wire(const nlohmann::json& value);
+
+}  // namespace ravoline
