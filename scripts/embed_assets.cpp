@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     out << "const unsigned char file" << i << "[] = {";
     for (uLongf b = 0; b < packed_size; ++b) out << (b % 32 == 0 ? "\n" : "") << int(packed[b]) << ',';
     out << "};\n";
-    const std::string path = "/" + fs::relative(files[i], dist).generic_string();
-    table << "    {\"" << path << "\", file" << i << ", " << packed_size << ", " << data.size() << "},\n";
+    const std::string path = fs::relative(files[i], dist).generic_string();
+    table << "    {\"/" << path << "\", file" << i << ", " << packed_size << ", " << data.size() << "},\n";
   }
   out << "const EmbeddedFile kFiles[] = {\n" << table.str() << "};\n}  // namespace\n\n"
       << "std::span<const EmbeddedFile> embedded_files() { return kFiles; }\n\n}  // namespace ravoline\n";

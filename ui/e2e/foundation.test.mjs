@@ -24,6 +24,25 @@ test('the window opens titled Ravoline, centred at 380×520, and the bridge answ
     assert.deepEqual(await invokeFromPage(driver, 'nope', {}), { ok: false, error: 'command nope not found' });
     // A rejection leaves the app running.
     assert.equal((await invokeFromPage(driver, 'get_bias_spins_needed', { currentSpins: 250 })).value, 0);
+    assert.deepEqual(await invokeFromPage(driver, 'set_always_on_top', { value: true }), { ok: true, value: null });
+    assert.deepEqual(await invokeFromPage(driver, 'set_always_on_top', { value: false }), { ok: true, value: null });
+  } finally {
+    await app.quit();
+  }
+});
+
+test('the page runs under its content-security policy', async () => {
+  const app = await startApp();
+  try {
+    const { driver } = app;
+    // No 'unsafe-eval' in script-src: the policy reached the web view.
+    assert.match(await driver.executeScript("try { eval('1'); return 'ran' } catch (e) { return String(e) }"), /EvalError/);
+    const [status, policy] = await driver.executeAsyncScript(
+      `const done = arguments[0];
+       fetch('/assets/missing.js').then((r) => done([r.status, r.headers.get('content-security-policy')]));`,
+    );
+    assert.equal(status, 404);
+    assert.match(policy, /^default-src 'self'; script-src .*; style-src .*; font-src .*; connect-src .*; img-src .*; frame-src 'none'$/);
   } finally {
     await app.quit();
   }
