@@ -11,7 +11,8 @@ namespace ravoline {
 
 struct Command {
   std::string_view name;
-  nlohmann::json (*run)(ArgReader& args, Platform& platform);
+  // Answers keep their fields in the order the record lists them, hence ordered_json.
+  nlohmann::ordered_json (*run)(ArgReader& args, Platform& platform);
 };
 
 // The command of that exact name, or nullptr.
