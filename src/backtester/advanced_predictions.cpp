@@ -60,23 +60,6 @@ int arc_midpoint(int a, int b) {
   return wrap_position((a + b + kPockets) / 2);
 }
 
-// The first Markov number, in rank order, that lies near a signature number (also in rank order).
-// Both predictors only ever name wheel numbers.
-ConsensusInfo find_consensus(std::span<const MarkovPrediction> markov, std::span<const uint8_t> signature) {
-  ConsensusInfo consensus;
-  for (const auto& m : markov) {
-    for (const uint8_t s : signature) {
-      if (arc_distance(m.number, s) >= kConsensusReach) continue;
-      consensus.active = true;
-      consensus.sector_center = WHEEL_ORDER[arc_midpoint(wheel_position(m.number), wheel_position(s))];
-      consensus.markov_in_sector = {m.number};
-      consensus.signature_in_sector = {s};
-      return consensus;
-    }
-  }
-  return consensus;
-}
-
 // The zone holding most of the five newest spins, when it holds at least two; the lowest zone on ties.
 std::optional<int> hot_zone(std::span<const uint8_t> history) {
   if (history.size() < kHotZoneSpins) return std::nullopt;
@@ -91,6 +74,23 @@ std::optional<int> hot_zone(std::span<const uint8_t> history) {
 }  // namespace
 
 int wheel_zone(int number) { return wheel_position(number) / 5; }
+
+ConsensusInfo find_consensus(std::span<const MarkovPrediction> markov, std::span<const uint8_t> signature) {
+  ConsensusInfo consensus;
+  for (const auto& m : markov) {
+    for (const uint8_t s : signature) {
+      if (arc_distance(m.number, s) >= kConsensusReach) continue;
+      const int centre = arc_midpoint(wheel_position(m.number), wheel_position(s));
+      consensus.active = true;
+      consensus.sector_center = WHEEL_ORDER[centre];
+      for (int k = -4; k <= 4; ++k) consensus.boosted_numbers.push_back(WHEEL_ORDER[wrap_position(centre + k)]);
+      consensus.markov_in_sector = {m.number};
+      consensus.signature_in_sector = {s};
+      return consensus;
+    }
+  }
+  return consensus;
+}
 
 AdvancedPredictionResult get_advanced_predictions(std::span<const uint8_t> history, std::size_t target_count,
                                                   double capital, double chip_value, double kelly_safety) {
@@ -111,17 +111,12 @@ AdvancedPredictionResult get_advanced_predictions(std::span<const uint8_t> histo
 
   if (markov.confidence >= kConsensusThreshold && consistency >= kConsensusThreshold) {
     result.consensus = find_consensus(markov.predictions, signature.predictions);
-    if (result.consensus.active) {
-      // The boost multiplies only what the two predictors added so far.
-      const int centre = wheel_position(*result.consensus.sector_center);
-      for (int k = -4; k <= 4; ++k) {
-        const uint8_t n = WHEEL_ORDER[wrap_position(centre + k)];
-        Entry& e = table.at(n);
-        e.score *= 1.5;
-        if (std::find(e.sources.begin(), e.sources.end(), "CONSENSUS") == e.sources.end())
-          e.sources.emplace_back("CONSENSUS");
-        result.consensus.boosted_numbers.push_back(n);
-      }
+    // The boost multiplies only what the two predictors added so far; the nine pockets are
+    // distinct, so each gets the source once.
+    for (const uint8_t n : result.consensus.boosted_numbers) {
+      Entry& e = table.at(n);
+      e.score *= 1.5;
+      e.sources.emplace_back("CONSENSUS");
     }
   }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backtester/kelly.h"
+#include "backtester/markov.h"
 
 namespace ravoline {
 
@@ -45,6 +46,11 @@ void to_json(nlohmann::ordered_json& j, const AdvancedPredictionResult& r);
 
 // Eight zones of five wheel positions: position / 5.
 int wheel_zone(int number);
+
+// The first Markov number (in rank order) lying fewer than 5 pockets from a signature number
+// (in rank order) makes the consensus: centred on their midpoint along the shorter arc, rounded
+// down, boosting the nine pockets around it.
+ConsensusInfo find_consensus(std::span<const MarkovPrediction> markov, std::span<const uint8_t> signature);
 
 // Equal scores are listed in ascending number order.
 AdvancedPredictionResult get_advanced_predictions(std::span<const uint8_t> history, std::size_t target_count,

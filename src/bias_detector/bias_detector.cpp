@@ -164,15 +164,16 @@ std::string summary_text(const FullBiasAnalysis& a) {
 
   std::string text = std::string(grade_line_start(a.overall_bias)) + " - " + n + " spins analysés";
   text += "\nChi²: " + number_text(chi.chi_square_value) + " (seuil 95%: " + number_text(kWeakThreshold) + ")";
-  if (a.ks_sector.has_sector_bias) text += "\nSecteur biaisé détecté (KS: " + number_text(a.ks_sector.ks_statistic) + ")";
+  if (a.ks_sector.has_sector_bias)
+    text += "\nSecteur biaisé détecté (KS: " + number_text(a.ks_sector.ks_statistic) + ")";
   if (!a.playable) return text + "\nMode OBSERVATION recommandé - pas de mise.";
 
   std::string hot;
   int listed = 0;
   for (const auto& b : chi.biased_numbers) {
     if (b.direction != BiasDirection::Hot || listed == 5) continue;
-    hot += (listed++ ? ", " : "") + std::to_string(b.number) + " (+" + number_text(round_half_even(b.deviation_percent)) +
-           "%)";
+    hot += (listed++ ? ", " : "") + std::to_string(b.number) + " (+" +
+           number_text(round_half_even(b.deviation_percent)) + "%)";
   }
   if (listed > 0) text += "\nNuméros HOT: " + hot;
   text += "\nKelly x" + number_text(chi.recommendation.kelly_multiplier) + " | " +
