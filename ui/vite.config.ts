@@ -1,0 +1,21 @@
+import { defineConfig } from 'vite';
+import { svelte } from '@sveltejs/vite-plugin-svelte';
+
+// Build-time settings of the hosted cloud: read from the environment, never committed.
+const firebaseKeys = ['API_KEY', 'AUTH_DOMAIN', 'PROJECT_ID', 'STORAGE_BUCKET', 'MESSAGING_SENDER_ID', 'APP_ID'];
+const buildSettings = {
+  firebase: Object.fromEntries(firebaseKeys.map((k) => [k, process.env[`RAVOLINE_FIREBASE_${k}`] ?? ''])),
+  siteUrl: process.env.RAVOLINE_SITE_URL ?? '',
+};
+
+export default defineConfig({
+  plugins: [svelte()],
+  define: { __RAVOLINE_SETTINGS__: JSON.stringify(buildSettings) },
+  build: { outDir: 'dist', emptyOutDir: true, assetsInlineLimit: 0 },
+  resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
+  test: {
+    include: ['**/*.test.ts'],
+    exclude: ['node_modules/**', 'e2e/**', 'dist/**'],
+    environment: 'node',
+  },
+});
