@@ -815,9 +815,9 @@ async function recordSpin(data: Record<string, unknown>, { uid, admin }: CallCon
   if (typeof spin !== 'number' || !Number.isInteger(spin) || spin < 0 || spin > 36) {
     throw new CloudError('functions/invalid-argument', 'spinNumber doit être un entier de 0 à 36');
   }
-  await admin.setDoc(`users/${uid}/spinRecords/${randomId(20)}`, {
+  await admin.setDoc(`users/${uid}/spins/${randomId(20)}`, {
     spinNumber: spin,
-    active: data.active ?? null,
+    active: typeof data.active === 'boolean' ? data.active : true,
     createdAt: SERVER_TIMESTAMP,
   });
   return { ok: true };
