@@ -330,7 +330,7 @@ describe('LocalCloud callable functions', () => {
   it('runs registered functions with the caller and answers hosted error codes', async () => {
     const { cloud, user } = await signedIn();
     expect(await cloud.call('quintarRecordSpin', { spinNumber: 17, active: true })).toEqual({ ok: true });
-    const records = await cloud.getDocs(cloud.collection('users', user.uid, 'spinRecords'));
+    const records = await cloud.getDocs(cloud.collection('users', user.uid, 'spins'));
     expect(records.docs.map((d) => [d.data.spinNumber, d.data.active])).toEqual([[17, true]]);
     expect((await failure(cloud.call('quintarRecordSpin', { spinNumber: 37 }))).code).toBe('functions/invalid-argument');
     expect((await failure(cloud.call('nothingHere', {}))).code).toBe('functions/not-found');

@@ -26,10 +26,8 @@ export const quintarRecordSpin = onCall(async (request) => {
     if (error instanceof Refusal) throw new HttpsError(error.code, error.message);
     throw error;
   }
-  const ref = await db
-    .collection(spinsCollection(uid as string).join('/'))
-    .add({ ...fields, createdAt: FieldValue.serverTimestamp() });
-  return { id: ref.id };
+  await db.collection(spinsCollection(uid as string).join('/')).add({ ...fields, createdAt: FieldValue.serverTimestamp() });
+  return { ok: true };
 });
 
 export const quintarAppendPnlEntries = onDocumentWritten(PNL_SUMMARY_DOCUMENT, async (event) => {

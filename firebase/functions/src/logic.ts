@@ -58,14 +58,14 @@ export function acceptSpinRecord(callerUid: string | null | undefined, data: unk
 }
 
 /** One document of users/{uid}/pnl_entries: one spin's net result. */
-export interface PnlEntryFields {
+export type PnlEntryFields = {
   /** Milliseconds since the epoch, as queued by the page. */
   ts: number;
   value: number;
   /** Each entry is one staked spin; it counts as won when its net result is positive. */
   bets: number;
   wins: number;
-}
+};
 
 export interface PnlEntryWrite {
   id: string;
