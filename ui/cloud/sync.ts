@@ -507,7 +507,6 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
           continue;
         }
         forgetKept(kept);
-        entries = []; // sent: nothing of this batch is to be kept any more
         const last = spins.at(-1);
         if (last) {
           cloud
