@@ -5,6 +5,7 @@
 
 #include "backtester/advanced_predictions.h"
 #include "bias_detector/bias_detector.h"
+#include "args.h"
 #include "dispatcher.h"
 
 namespace {
@@ -16,14 +17,6 @@ std::vector<uint8_t> random_spins(std::size_t n) {
   for (auto& s : spins) s = static_cast<uint8_t>(spin(rng));
   return spins;
 }
-
-struct NoDesktop : ravoline::Pointer, ravoline::Shell {
-  std::pair<int, int> position() override { return {0, 0}; }
-  void move_to(int, int) override {}
-  void click_at(int, int) override {}
-  void set_always_on_top(bool) override {}
-  void set_capture_keys(bool) override {}
-};
 
 void BM_DetectBiasFull(benchmark::State& state) {
   const auto spins = random_spins(static_cast<std::size_t>(state.range(0)));
@@ -37,27 +30,25 @@ void BM_AdvancedPredictions(benchmark::State& state) {
 }
 BENCHMARK(BM_AdvancedPredictions)->Arg(500);
 
-// The whole call as the page makes it: reading the JSON arguments, the analysis, the answer text.
-void BM_DetectBiasFullCommand(benchmark::State& state) {
+// The whole call as the page makes it: reading the spin list, the analysis, the answer text.
+void BM_DetectBiasFullCall(benchmark::State& state) {
   const nlohmann::json args = {{"spins", random_spins(static_cast<std::size_t>(state.range(0)))}};
-  NoDesktop desktop;
-  ravoline::Platform platform{desktop, desktop};
-  for (auto _ : state)
-    benchmark::DoNotOptimize(ravoline::to_wire(ravoline::dispatch("detect_bias_full", args, platform).value));
+  for (auto _ : state) {
+    ravoline::ArgReader reader("detect_bias_full", args);
+    const nlohmann::ordered_json answer = ravoline::detect_bias_full(reader.spins("spins"));
+    benchmark::DoNotOptimize(ravoline::to_wire(answer));
+  }
 }
-BENCHMARK(BM_DetectBiasFullCommand)->Arg(10000);
+BENCHMARK(BM_DetectBiasFullCall)->Arg(10000);
 
-void BM_AdvancedPredictionsCommand(benchmark::State& state) {
-  const nlohmann::json args = {{"history", random_spins(static_cast<std::size_t>(state.range(0)))},
-                               {"capital", 300},
-                               {"chipValue", 1},
-                               {"kellySafety", 0.25},
-                               {"targetCount", 12}};
-  NoDesktop desktop;
-  ravoline::Platform platform{desktop, desktop};
-  for (auto _ : state)
-    benchmark::DoNotOptimize(ravoline::to_wire(ravoline::dispatch("get_advanced_predictions", args, platform).value));
+void BM_AdvancedPredictionsCall(benchmark::State& state) {
+  const nlohmann::json args = {{"history", random_spins(static_cast<std::size_t>(state.range(0)))}};
+  for (auto _ : state) {
+    ravoline::ArgReader reader("get_advanced_predictions", args);
+    const nlohmann::ordered_json answer = ravoline::get_advanced_predictions(reader.spins("history"), 12, 300, 1, 0.25);
+    benchmark::DoNotOptimize(ravoline::to_wire(answer));
+  }
 }
-BENCHMARK(BM_AdvancedPredictionsCommand)->Arg(500);
+BENCHMARK(BM_AdvancedPredictionsCall)->Arg(500);
 
 }  // namespace
