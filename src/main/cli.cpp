@@ -1,0 +1,49 @@
+// ravoline-cli COMMAND [JSON]: the page's commands without the window, for scripts and tests.
+// Prints the answer as JSON, or the error text on standard error with exit status 1.
+// "-" in place of JSON reads the arguments from standard input.
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "dispatcher.h"
+
+namespace {
+
+class NoWindow : public ravoline::Shell {
+ public:
+  void set_always_on_top(bool) override { throw ravoline::CommandFailure("no Ravoline window in the command line"); }
+  void set_capture_keys(bool) override { throw ravoline::CommandFailure("no Ravoline window in the command line"); }
+};
+
+class NoPointer : public ravoline::Pointer {
+ public:
+  std::pair<int, int> position() override { throw ravoline::CommandFailure("pointer control is not available"); }
+  void move_to(int, int) override { throw ravoline::CommandFailure("pointer control is not available"); }
+  void click_at(int, int) override { throw ravoline::CommandFailure("pointer control is not available"); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: ravoline-cli COMMAND [JSON|-]\n";
+    return 2;
+  }
+  std::string text = argc == 3 ? argv[2] : "{}";
+  if (text == "-") text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  const auto args = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (args.is_discarded()) {
+    std::cerr << "the arguments are not valid JSON\n";
+    return 1;
+  }
+  NoWindow shell;
+  NoPointer pointer;
+  ravoline::Platform platform{pointer, shell};
+  const auto outcome = ravoline::dispatch(argv[1], args, platform);
+  if (!outcome.ok) {
+    std::cerr << outcome.error << "\n";
+    return 1;
+  }
+  std::cout << ravoline::to_wire(outcome.value) << "\n";
+  return 0;
+}

@@ -1,0 +1,102 @@
+#include "placement.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace ravoline {
+namespace {
+
+template <typename T>
+std::optional<T> whole(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end()) return std::nullopt;
+  if (it->is_number_unsigned()) {
+    const auto v = it->get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
+    return static_cast<T>(v);
+  }
+  if (it->is_number_integer()) {
+    const auto v = it->get<int64_t>();
+    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        v > static_cast<int64_t>(std::numeric_limits<T>::max()))
+      return std::nullopt;
+    return static_cast<T>(v);
+  }
+  return std::nullopt;
+}
+
+bool non_empty(const char* value) { return value && *value; }
+
+}  // namespace
+
+std::string format_placement(const WindowPosition& p) {
+  return "{\"x\":" + std::to_string(p.x) + ",\"y\":" + std::to_string(p.y) + ",\"width\":" + std::to_string(p.width) +
+         ",\"height\":" + std::to_string(p.height) + "}";
+}
+
+std::optional<WindowPosition> parse_placement(std::string_view text) {
+  const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!json.is_object()) return std::nullopt;
+  const auto x = whole<int32_t>(json, "x");
+  const auto y = whole<int32_t>(json, "y");
+  const auto width = whole<uint32_t>(json, "width");
+  const auto height = whole<uint32_t>(json, "height");
+  if (!x || !y || !width || !height) return std::nullopt;
+  return WindowPosition{*x, *y, *width, *height};
+}
+
+PlacementEnvironment process_environment() {
+  return {[](const char* name) { return static_cast<const char*>(std::getenv(name)); },
+          []() -> std::optional<std::string> {
+            const passwd* entry = getpwuid(getuid());
+            if (entry && non_empty(entry->pw_dir)) return std::string(entry->pw_dir);
+            return std::nullopt;
+          }};
+}
+
+std::filesystem::path user_data_folder(const PlacementEnvironment& env) {
+  if (const char* data = env.getenv("XDG_DATA_HOME"); non_empty(data)) return data;
+  if (const char* home = env.getenv("HOME"); non_empty(home)) return std::filesystem::path(home) / ".local/share";
+  if (const auto user_home = env.user_home()) return std::filesystem::path(*user_home) / ".local/share";
+  return {};
+}
+
+std::filesystem::path placement_path(const PlacementEnvironment& env) {
+  return user_data_folder(env) / "quintar" / "window_position.json";
+}
+
+std::optional<WindowPosition> read_placement(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_placement(text.str());
+}
+
+void save_placement(const std::filesystem::path& file, const WindowPosition& position) {
+  std::error_code ignored;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+  const auto temporary = std::filesystem::path(file).concat(".tmp");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out << format_placement(position);
+    out.close();
+    if (!out) {
+      std::filesystem::remove(temporary, ignored);
+      return;
+    }
+  }
+  std::error_code rename_failed;
+  std::filesystem::rename(temporary, file, rename_failed);
+  if (rename_failed) std::filesystem::remove(temporary, ignored);
+}
+
+}  // namespace ravoline

@@ -1,0 +1,44 @@
+#pragma once
+// The window's saved placement: frame position and content size in physical pixels,
+// kept in quintar/window_position.json under the per-user data folder.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ravoline {
+
+struct WindowPosition {
+  int32_t x;
+  int32_t y;
+  uint32_t width;
+  uint32_t height;
+  bool operator==(const WindowPosition&) const = default;
+};
+
+// Compact JSON, keys in the order x, y, width, height.
+std::string format_placement(const WindowPosition& position);
+
+// Keys in any order, extra keys ignored; all four required, each a whole number in its type's range.
+std::optional<WindowPosition> parse_placement(std::string_view text);
+
+// Where the process's environment puts the file. `getenv` and `user_home` (the user database)
+// are passed in so tests can choose them.
+struct PlacementEnvironment {
+  std::function<const char*(const char*)> getenv;
+  std::function<std::optional<std::string>()> user_home;
+};
+PlacementEnvironment process_environment();
+// $XDG_DATA_HOME, else .local/share in the home folder; empty (the current folder) without a home.
+std::filesystem::path user_data_folder(const PlacementEnvironment& env);
+std::filesystem::path placement_path(const PlacementEnvironment& env);
+
+// Nothing when the file is missing, unreadable or invalid.
+std::optional<WindowPosition> read_placement(const std::filesystem::path& file);
+
+// Creates the folders, writes a temporary file and renames it over the old one. Never throws.
+void save_placement(const std::filesystem::path& file, const WindowPosition& position);
+
+}  // namespace ravoline

@@ -1,0 +1,349 @@
+#include "shell.h"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "asset_server.h"
+#include "dispatcher.h"
+#include "embedded_files.h"
+#include "navigation.h"
+#include "placement.h"
+#include "serial_worker.h"
+
+namespace ravoline {
+namespace {
+
+constexpr int kWidth = 380;
+constexpr int kHeight = 520;
+constexpr int kMinWidth = 320;
+constexpr int kMinHeight = 400;
+
+#ifdef RAVOLINE_FIREBASE_CONFIGURED
+constexpr bool kCloudHosts = true;
+#else
+constexpr bool kCloudHosts = false;
+#endif
+
+// Runs work on the UI thread for a command running on the worker, and waits for it.
+// Once the window is gone, waiting callers are released with a failure instead.
+class UiThreadCaller {
+ public:
+  void call(std::function<void()> work) {
+    struct Call {
+      std::function<void()> work;
+      UiThreadCaller* caller;
+      bool done = false;
+    };
+    Call call{std::move(work), this};
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_) throw CommandFailure("the Ravoline window is closed");
+    }
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer data) -> gboolean {
+          auto* c = static_cast<Call*>(data);
+          c->work();
+          std::lock_guard lock(c->caller->mutex_);
+          c->done = true;
+          c->caller->finished_.notify_all();
+          return G_SOURCE_REMOVE;
+        },
+        &call);
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return call.done || stopped_; });
+    if (!call.done) throw CommandFailure("the Ravoline window is closed");
+  }
+
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    finished_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool stopped_ = false;
+};
+
+class WindowShell : public Shell {
+ public:
+  WindowShell(GtkWindow*& window, UiThreadCaller& ui) : window_(window), ui_(ui) {}
+
+  void set_always_on_top(bool value) override {
+    ui_.call([&] { gtk_window_set_keep_above(window_, value); });
+  }
+  void set_capture_keys(bool) override {}
+
+ private:
+  GtkWindow*& window_;
+  UiThreadCaller& ui_;
+};
+
+class NoPointer : public Pointer {
+ public:
+  std::pair<int, int> position() override { throw CommandFailure("pointer control is not available"); }
+  void move_to(int, int) override { throw CommandFailure("pointer control is not available"); }
+  void click_at(int, int) override { throw CommandFailure("pointer control is not available"); }
+};
+
+struct App {
+  explicit App(const ShellOptions& options)
+      : automation(options.automation),
+        environment(process_environment()),
+        placement_file(placement_path(environment)),
+        policy(content_security_policy(kCloudHosts)),
+        shell(window, ui),
+        platform{pointer, shell} {}
+
+  bool automation;
+  PlacementEnvironment environment;
+  std::filesystem::path placement_file;
+  std::string policy;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  UiThreadCaller ui;
+  WindowShell shell;
+  NoPointer pointer;
+  Platform platform;
+  std::unique_ptr<SerialWorker> worker = std::make_unique<SerialWorker>();
+};
+
+// --- Embedded page -----------------------------------------------------------------------
+
+void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  const bool ours = is_own_page(webkit_uri_scheme_request_get_uri(request));
+  const auto answer = ours ? serve_asset(embedded_files(), webkit_uri_scheme_request_get_path(request), app->policy)
+                           : AssetResponse{404, "text/plain", "Not found", app->policy};
+
+  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.mime_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", answer.content_security_policy.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// --- Navigation --------------------------------------------------------------------------
+
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const Navigation verdict = classify_navigation(uri ? uri : "");
+  if (verdict == Navigation::Allow && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  webkit_policy_decision_ignore(decision);
+  if (verdict == Navigation::OpenInBrowser) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+      std::fprintf(stderr, "Ravoline: cannot open %s in the browser: %s\n", uri, error->message);
+      g_error_free(error);
+    }
+  } else if (verdict == Navigation::Refuse) {
+    std::fprintf(stderr, "Ravoline: refused to open %s\n", uri ? uri : "(none)");
+  }
+  return TRUE;
+}
+
+// --- Command bridge ----------------------------------------------------------------------
+
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  std::string wire;
+};
+
+gboolean deliver_reply(gpointer data) {
+  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+  JSCValue* value = jsc_value_new_string(pending->context, pending->wire.c_str());
+  webkit_script_message_reply_return_value(pending->reply, value);
+  g_object_unref(value);
+  g_object_unref(pending->context);
+  webkit_script_message_reply_unref(pending->reply);
+  return G_SOURCE_REMOVE;
+}
+
+std::string reply_envelope(const CommandOutcome& outcome) {
+  const nlohmann::json envelope =
+      outcome.ok ? nlohmann::json{{"ok", true}, {"value", outcome.value}} : nlohmann::json{{"ok", false}, {"error", outcome.error}};
+  return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  const char* page_uri = webkit_web_view_get_uri(app->view);
+  if (!page_uri || !is_own_page(page_uri)) {
+    webkit_script_message_reply_return_error_message(reply, "messages are only accepted from the Ravoline page");
+    return TRUE;
+  }
+  char* text = jsc_value_to_json(message, 0);
+  auto call = nlohmann::json::parse(text ? text : "", nullptr, false);
+  g_free(text);
+  std::string name = call.is_object() && call.contains("command") && call["command"].is_string()
+                         ? call["command"].get<std::string>()
+                         : std::string();
+  nlohmann::json args = call.is_object() && call.contains("args") ? call["args"] : nlohmann::json::object();
+
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), {}};
+  app->worker->post([app, pending, name = std::move(name), args = std::move(args)] {
+    pending->wire = reply_envelope(dispatch(name, args, app->platform));
+    g_idle_add(deliver_reply, pending);
+  });
+  return TRUE;
+}
+
+// --- Placement and closing ---------------------------------------------------------------
+
+void restore_placement(App& app) {
+  const auto saved = read_placement(app.placement_file);
+  if (!saved) {
+    gtk_window_set_position(app.window, GTK_WIN_POS_CENTER);
+    return;
+  }
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(app.window));
+  gtk_window_move(app.window, saved->x / scale, saved->y / scale);
+  gtk_window_resize(app.window, static_cast<int>(saved->width) / scale, static_cast<int>(saved->height) / scale);
+}
+
+void save_window_placement(App& app) {
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(app.window, &x, &y);
+  gtk_window_get_size(app.window, &width, &height);
+  if (width <= 0 || height <= 0) return;
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(app.window));
+  save_placement(app.placement_file, {x * scale, y * scale, static_cast<uint32_t>(width * scale),
+                                      static_cast<uint32_t>(height * scale)});
+}
+
+gboolean on_close_request(GtkWidget*, GdkEvent*, gpointer data) {
+  save_window_placement(*static_cast<App*>(data));
+  return FALSE;  // the close always proceeds
+}
+
+// window.close() from the page, or the end of a WebDriver session.
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  save_window_placement(*app);
+  gtk_widget_destroy(GTK_WIDGET(app->window));
+}
+
+// --- Automation ---------------------------------------------------------------------------
+
+WebKitWebView* hand_view_to_driver(WebKitAutomationSession*, gpointer data) {
+  return static_cast<App*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Ravoline");
+  webkit_application_info_set_version(info, 1, 0, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(hand_view_to_driver), data);
+}
+
+// --- Window -------------------------------------------------------------------------------
+
+WebKitWebContext* create_context(App& app) {
+  const auto base = user_data_folder(app.environment) / "ravoline" / "webview";
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", (base / "data").c_str(), "base-cache-directory", (base / "cache").c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  webkit_web_context_register_uri_scheme(context, "ravoline", serve_page_file, &app, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "ravoline");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "ravoline");
+
+  if (app.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &app);
+  }
+  return context;
+}
+
+void create_window(App& app, WebKitWebContext* context) {
+  app.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(app.window, "Ravoline");
+  gtk_window_set_default_size(app.window, kWidth, kHeight);
+  gtk_window_set_resizable(app.window, TRUE);
+  GdkGeometry limits{};
+  limits.min_width = kMinWidth;
+  limits.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(app.window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+
+  // The page paints its own background over a transparent window.
+  if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(app.window))))
+    gtk_widget_set_visual(GTK_WIDGET(app.window), visual);
+  gtk_widget_set_app_paintable(GTK_WIDGET(app.window), TRUE);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "ravoline", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::ravoline", G_CALLBACK(receive_command), &app);
+
+  app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                          content, "is-controlled-by-automation", app.automation, nullptr));
+  g_object_unref(content);
+  const GdkRGBA transparent{0, 0, 0, 0};
+  webkit_web_view_set_background_color(app.view, &transparent);
+  WebKitSettings* settings = webkit_web_view_get_settings(app.view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  g_signal_connect(app.view, "decide-policy", G_CALLBACK(decide_policy), &app);
+  g_signal_connect(app.view, "close", G_CALLBACK(on_view_close), &app);
+  gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
+
+  g_signal_connect(app.window, "delete-event", G_CALLBACK(on_close_request), &app);
+  g_signal_connect(app.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+}
+
+}  // namespace
+
+bool run_shell(const ShellOptions& options, std::string& error) {
+  GError* init_error = nullptr;
+  if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &init_error)) {
+    error = init_error ? init_error->message : "cannot open the display";
+    if (init_error) g_error_free(init_error);
+    return false;
+  }
+  g_set_prgname("ravoline");
+  g_set_application_name("Ravoline");
+
+  App app(options);
+  WebKitWebContext* context = create_context(app);
+  create_window(app, context);
+  restore_placement(app);  // the setup step: before the first event is delivered
+  webkit_web_view_load_uri(app.view, std::string(kPageEntry).c_str());
+  gtk_widget_show_all(GTK_WIDGET(app.window));
+
+  gtk_main();
+
+  app.ui.stop();
+  app.worker.reset();
+  g_object_unref(context);
+  return true;
+}
+
+}  // namespace ravoline

@@ -1,0 +1,78 @@
+#include "placement.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace ravoline {
+namespace {
+
+TEST(Placement, ReadRulesForFileContents) {
+  struct Case {
+    const char* text;
+    std::optional<WindowPosition> expected;
+  };
+  const Case cases[] = {
+      {R"({"x":10,"y":20,"width":380,"height":520})", WindowPosition{10, 20, 380, 520}},
+      {R"({"height":520,"width":380,"y":20,"x":-1910,"extra":"ok"})", WindowPosition{-1910, 20, 380, 520}},
+      {R"({"x":10,"y":20,"width":-5,"height":520})", std::nullopt},
+      {R"({"x":10,"y":20,"width":380})", std::nullopt},
+      {R"({"x":10.5,"y":20,"width":380,"height":520})", std::nullopt},
+      {R"({"x":"10","y":20,"width":380,"height":520})", std::nullopt},
+      {R"({"x":2147483648,"y":20,"width":380,"height":520})", std::nullopt},
+      {R"({"x":0,"y":0,"width":4294967295,"height":0})", WindowPosition{0, 0, 4294967295u, 0}},
+      {"not json", std::nullopt},
+      {"[1,2,3,4]", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_placement(c.text), c.expected) << c.text;
+}
+
+TEST(Placement, WrittenCompactlyInKeyOrder) {
+  EXPECT_EQ(format_placement({-5, 7, 380, 520}), R"({"x":-5,"y":7,"width":380,"height":520})");
+}
+
+TEST(Placement, PathFollowsTheDesktopDataFolder) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::optional<std::string> user_home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/a"}}, "/etc/b", "/data/quintar/window_position.json"},
+      {{{"HOME", "/home/a"}}, "/home/b", "/home/a/.local/share/quintar/window_position.json"},
+      {{{"HOME", ""}, {"XDG_DATA_HOME", ""}}, "/home/b", "/home/b/.local/share/quintar/window_position.json"},
+      {{}, std::nullopt, "quintar/window_position.json"},
+  };
+  for (const auto& c : cases) {
+    PlacementEnvironment env{[&](const char* name) -> const char* {
+                               const auto it = c.env.find(name);
+                               return it == c.env.end() ? nullptr : it->second.c_str();
+                             },
+                             [&] { return c.user_home; }};
+    EXPECT_EQ(placement_path(env).string(), c.expected);
+  }
+}
+
+TEST(Placement, SaveCreatesFoldersAndReadsBack) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ravoline-placement-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const auto file = dir / "quintar" / "window_position.json";
+  EXPECT_EQ(read_placement(file), std::nullopt);
+  save_placement(file, {-100, 40, 400, 600});
+  save_placement(file, {12, 34, 380, 520});  // replaces, leaves no temporary behind
+  EXPECT_EQ(read_placement(file), (WindowPosition{12, 34, 380, 520}));
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, R"({"x":12,"y":34,"width":380,"height":520})");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "quintar"), {}), 1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Placement, SaveIntoAnUnwritablePlaceFailsQuietly) {
+  EXPECT_NO_THROW(save_placement("/proc/ravoline/quintar/window_position.json", {1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace ravoline
