@@ -57,7 +57,7 @@ export interface SignedInUser {
 }
 
 export interface SessionAuth {
-  onAuthStateChanged(callback: (user: SignedInUser | null) => void): () => void;
+  onAuthChange(callback: (user: SignedInUser | null) => void): () => void;
   waitForAuth(): Promise<SignedInUser | null>;
 }
 
@@ -139,7 +139,7 @@ export interface SessionDeps {
   seams?: Partial<SpinSeams>;
 }
 
-export interface SessionSummary {
+export type SessionSummary = {
   totalPlayed: number;
   spins: number;
   totalWins: number;
@@ -154,7 +154,7 @@ export interface SessionSummary {
   martingaleType: string;
   reason: SummaryReason;
   methodsUsed: string[];
-}
+};
 
 export type SummaryReason = 'app-close' | 'stop-gain' | 'stop-loss' | 'new-game';
 
@@ -206,15 +206,22 @@ function isClearedMarker(record: StateRecord): boolean {
   return record.cleared === true && record.history === undefined && record.capitalCurrent === undefined;
 }
 
+/** What the screen shows: a copy of the state taken at each change, so every change is a new value. */
+export interface SessionView {
+  state: ScreenState;
+  user: SignedInUser | null;
+  sessions: readonly SessionEntry[];
+  coveredNumbers: Set<number>;
+}
+
 export interface Session {
   readonly state: ScreenState;
   readonly user: SignedInUser | null;
   readonly sessions: readonly SessionEntry[];
   /** The stored state was restored, or it is known there is none: saving is on. */
   readonly restored: boolean;
-  readonly coveredNumbers: Set<number>;
-  /** Store contract: the subscriber gets the session now and after every change. */
-  subscribe(subscriber: (session: Session) => void): () => void;
+  /** Store contract: the subscriber gets a view now and after every change. */
+  subscribe(subscriber: (view: SessionView) => void): () => void;
   onNumber(n: number): Promise<void>;
   undoLastSpin(): void;
   clearHistory(): Promise<void>;
@@ -258,7 +265,7 @@ export function createSession(deps: SessionDeps): Session {
   let resetProtection: unknown = null;
   let cloudSaveTimer: unknown = null;
   let sessions: SessionEntry[] = readSessions();
-  const subscribers = new Set<(session: Session) => void>();
+  const subscribers = new Set<(view: SessionView) => void>();
 
   if (lastResetTime > 0) log.info('[Ravoline] Loaded lastResetTime from localStorage:', new Date(lastResetTime).toISOString());
 
@@ -272,8 +279,25 @@ export function createSession(deps: SessionDeps): Session {
     }
   }
 
+  function view(): SessionView {
+    return {
+      state: {
+        ...state,
+        methods: state.methods.map((m) => ({ ...m })),
+        trackedNumbers: state.trackedNumbers.map((t) => ({ ...t })),
+        limits: { ...state.limits },
+        observation: { ...state.observation },
+      },
+      user,
+      sessions,
+      coveredNumbers: coveredNumbers(state.methods, state),
+    };
+  }
+
   function notify(): void {
-    for (const subscriber of [...subscribers]) subscriber(api);
+    if (subscribers.size === 0) return;
+    const current = view();
+    for (const subscriber of [...subscribers]) subscriber(current);
   }
 
   /** Something the player sees or keeps changed: redraw and save. */
@@ -792,7 +816,7 @@ export function createSession(deps: SessionDeps): Session {
       }
     }
 
-    const stopAuth = auth.onAuthStateChanged((next) => {
+    const stopAuth = auth.onAuthChange((next) => {
       user = next;
       notify();
       const ready = restored || restoring ? Promise.resolve() : restore(next);
@@ -834,12 +858,9 @@ export function createSession(deps: SessionDeps): Session {
     get restored() {
       return restored;
     },
-    get coveredNumbers() {
-      return coveredNumbers(state.methods, state);
-    },
     subscribe(subscriber) {
       subscribers.add(subscriber);
-      subscriber(api);
+      subscriber(view());
       return () => {
         subscribers.delete(subscriber);
       };

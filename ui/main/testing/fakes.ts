@@ -127,7 +127,7 @@ export class FakeCloud implements SessionCloud {
 export class FakeAuth implements SessionAuth {
   private listeners = new Set<(u: SignedInUser | null) => void>();
   constructor(public user: SignedInUser | null = { uid: 'player-1', email: 'joueur@example.com' }) {}
-  onAuthStateChanged(callback: (u: SignedInUser | null) => void) {
+  onAuthChange(callback: (u: SignedInUser | null) => void) {
     this.listeners.add(callback);
     queueMicrotask(() => callback(this.user));
     return () => this.listeners.delete(callback);
