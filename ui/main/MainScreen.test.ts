@@ -16,7 +16,7 @@ async function mount() {
   await clock.advance(0);
   const cell = (n: number) => view.container.querySelector(`.table [data-number="${n}"]`) as HTMLElement;
   const history = () => [...screen.getByTestId('history').querySelectorAll('.ball')].map((b) => Number(b.textContent));
-  const key = async (key: string, target: EventTarget = window) => {
+  const key = async (key: string, target: Element | Window = window) => {
     await fireEvent.keyDown(target, { key });
     await settle();
   };

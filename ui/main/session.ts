@@ -66,7 +66,8 @@ export interface SessionCloud {
   saveGameState(uid: string, state: Record<string, unknown>): Promise<unknown>;
   loadGameState(uid: string): Promise<Record<string, unknown> | null>;
   subscribeToGameState(uid: string, onState: (state: Record<string, unknown> | null) => void): () => void;
-  subscribeToMethods(onList: (methods: CloudMethodDoc[]) => void): () => void;
+  /** Each entry is a document's id (as `id`) and its fields. */
+  subscribeToMethods(onList: (methods: Record<string, unknown>[]) => void): () => void;
   saveSessionToHistory(uid: string, summary: SessionSummary): Promise<unknown>;
   resetSessionAndStats(uid: string): Promise<unknown>;
   queuePNLEntry(uid: string, value: number): void;
@@ -232,7 +233,7 @@ export interface Session {
   loadCloudState(uid: string): Promise<boolean>;
   recordSessionSummary(reason: SummaryReason): void;
   onRemoteState(record: Record<string, unknown> | null): void;
-  onCloudMethods(docs: CloudMethodDoc[]): void;
+  onCloudMethods(docs: Record<string, unknown>[]): void;
   toggleMethod(index: number): void;
   toggleMethodOf(method: Method): void;
   togglePause(): void;
@@ -443,8 +444,9 @@ export function createSession(deps: SessionDeps): Session {
     notify();
   }
 
-  function onCloudMethods(docs: CloudMethodDoc[]): void {
-    const merged = mergeCloudMethods(state.methods, docs);
+  function onCloudMethods(docs: Record<string, unknown>[]): void {
+    const withIds = docs.filter((d): d is CloudMethodDoc => typeof d.id === 'string');
+    const merged = mergeCloudMethods(state.methods, withIds);
     if (!merged) return;
     state.methods = merged;
     bump();

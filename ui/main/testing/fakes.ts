@@ -1,6 +1,5 @@
 // Stand-ins for page storage, the clock, the cloud and the sign-in, for tests that drive whole games.
 
-import type { CloudMethodDoc } from '../methods';
 import type { Clock, PageStorage, SessionAuth, SessionCloud, SignedInUser } from '../session';
 
 export class MemoryStorage implements PageStorage {
@@ -71,7 +70,7 @@ export class FakeCloud implements SessionCloud {
   failLoad = false;
   failSave = false;
   stateListeners = new Map<string, (s: Record<string, unknown> | null) => void>();
-  methodListener: ((m: CloudMethodDoc[]) => void) | null = null;
+  methodListener: ((m: Record<string, unknown>[]) => void) | null = null;
   pendingPnl: unknown[] = [];
 
   private record(op: string, ...args: unknown[]) {
@@ -95,7 +94,7 @@ export class FakeCloud implements SessionCloud {
     this.stateListeners.set(uid, onState);
     return () => this.stateListeners.delete(uid);
   }
-  subscribeToMethods(onList: (m: CloudMethodDoc[]) => void) {
+  subscribeToMethods(onList: (m: Record<string, unknown>[]) => void) {
     this.methodListener = onList;
     return () => (this.methodListener = null);
   }
