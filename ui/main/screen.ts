@@ -1,11 +1,16 @@
 // The main screen's session on the real page: window storage and timers, the cloud sync, the sign-in.
+// One session lives as long as the page, so leaving the screen and coming back keeps the game in view.
 
+import { getCloud } from '../cloud';
 import { type CloudService, waitForAuth } from '../cloud/service';
 import { createCloudSync } from '../cloud/sync';
+import { log } from '../log';
+import { type Calibration, calibration } from '../stores';
 import { type Session, createSession } from './session';
 
-export function createMainSession(cloud: CloudService): Session {
-  const storage = window.localStorage;
+export const CALIBRATION_KEY = 'quintar_calibration';
+
+export function createMainSession(cloud: CloudService, storage: Storage = window.localStorage): Session {
   return createSession({
     storage,
     clock: {
@@ -16,4 +21,24 @@ export function createMainSession(cloud: CloudService): Session {
     cloud: createCloudSync({ cloud, storage }),
     auth: { onAuthChange: (callback) => cloud.onAuthChange(callback), waitForAuth: () => waitForAuth(cloud) },
   });
+}
+
+let shared: Session | null = null;
+
+export function mainSession(): Session {
+  shared ??= createMainSession(getCloud());
+  return shared;
+}
+
+/** Puts the calibrated positions kept in page storage into the shared store. */
+export function loadCalibration(storage: Pick<Storage, 'getItem'> = window.localStorage): void {
+  try {
+    const text = storage.getItem(CALIBRATION_KEY);
+    if (text === null) return;
+    const record = JSON.parse(text) as Partial<Calibration>;
+    calibration.set({ chips: {}, numbers: {}, evolutionOptimized: true, ...record });
+    log.info('[Ravoline] Calibration chargée');
+  } catch (error) {
+    log.error('[Ravoline] Erreur chargement calibration:', error);
+  }
 }
