@@ -380,6 +380,31 @@ describe('restoring and reconciling', () => {
     expect(s).toMatchObject({ history: [], tour: 0, currentSessionProfit: 0, capitalCurrent: 300, capitalOrigin: 300 });
   });
 
+  it('takes the local copy when it holds spins of the same game that the cloud copy has not got yet', async () => {
+    const storage = new MemoryStorage();
+    const cloud = new FakeCloud();
+    const first = await open({ storage, cloud });
+    await first.session.startNewGame(game());
+    await first.play(4, 5, 6);
+    // Closed before the 3 s cloud delay: the cloud still holds the new game without its spins.
+    const again = await open({ storage, cloud });
+    expect(again.s.history).toEqual([6, 5, 4]);
+
+    // A later game started elsewhere wins over an older local game with more spins.
+    cloud.stored.set(UID, saved({ history: [1], tour: 1, resetAt: '2025-01-16T00:00:00.000Z' }));
+    expect((await open({ storage, cloud })).s.history).toEqual([1]);
+  });
+
+  it('sends the waiting cloud copy at once when the screen goes away or the page closes', async () => {
+    const { session, cloud, detach, play } = await open();
+    await play(4);
+    session.closePage();
+    expect(cloud.callsOf('saveGameState')).toHaveLength(1);
+    await play(5);
+    detach();
+    expect((cloud.callsOf('saveGameState')[1][1] as any).history).toEqual([5, 4]);
+  });
+
   it('reads the local copy when the cloud holds only the cleared marker', async () => {
     const storage = new MemoryStorage();
     const cloud = new FakeCloud();

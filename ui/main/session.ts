@@ -248,6 +248,7 @@ export interface Session {
   enterObservation(): void;
   leaveObservation(): void;
   saveLocalSession(): void;
+  closePage(): void;
   attach(): () => void;
 }
 
@@ -328,11 +329,20 @@ export function createSession(deps: SessionDeps): Session {
     }
     if (!user) return;
     if (cloudSaveTimer !== null) clock.clearTimeout(cloudSaveTimer);
-    cloudSaveTimer = clock.setTimeout(() => {
-      cloudSaveTimer = null;
-      if (!user) return;
-      cloud.saveGameState(user.uid, gameStateRecord(state)).catch((error) => log.error('Error saving to Firestore:', error));
-    }, CLOUD_SAVE_DELAY_MS);
+    cloudSaveTimer = clock.setTimeout(saveToCloud, CLOUD_SAVE_DELAY_MS);
+  }
+
+  function saveToCloud(): void {
+    cloudSaveTimer = null;
+    if (!user) return;
+    cloud.saveGameState(user.uid, gameStateRecord(state)).catch((error) => log.error('Error saving to Firestore:', error));
+  }
+
+  /** A cloud save still waiting for its delay is made at once (the screen or the page is going away). */
+  function saveToCloudNow(): void {
+    if (cloudSaveTimer === null) return;
+    clock.clearTimeout(cloudSaveTimer);
+    saveToCloud();
   }
 
   function applyState(record: StateRecord): void {
@@ -394,6 +404,22 @@ export function createSession(deps: SessionDeps): Session {
     }
   }
 
+  /**
+   * The cloud copy is written 3 s after the local one: spins entered just before the page closed exist only
+   * in the local copy. It is the later one when it is of the same game and counts more spins.
+   */
+  function localIsLater(cloudRecord: StateRecord): boolean {
+    let local: StateRecord;
+    try {
+      local = JSON.parse(storage.getItem(STATE_KEY) ?? 'null');
+    } catch {
+      return false;
+    }
+    if (!local || typeof local !== 'object') return false;
+    const sameGame = (local.resetAt ?? null) === (cloudRecord.resetAt ?? null);
+    return sameGame && numberOr(local.tour, 0) > numberOr(cloudRecord.tour, 0);
+  }
+
   async function loadCloudState(uid: string): Promise<boolean> {
     let record: StateRecord | null;
     try {
@@ -403,6 +429,10 @@ export function createSession(deps: SessionDeps): Session {
       return false;
     }
     if (!record || isClearedMarker(record)) return false;
+    if (localIsLater(record)) {
+      log.info('[Ravoline] Copie locale plus récente que la copie cloud: reprise locale');
+      return false;
+    }
     if (lastResetTime > 0 && pockets(record.history).length > 0 && resetTimeOf(record) < lastResetTime) {
       // Saved before the last reset on this machine: keep the settings, not the old session.
       const capital = state.capitalCurrent > 0 ? state.capitalCurrent : state.capitalOrigin;
@@ -776,6 +806,12 @@ export function createSession(deps: SessionDeps): Session {
     bump();
   }
 
+  /** The page is being unloaded: the waiting cloud copy goes now and the session ends. */
+  function closePage(): void {
+    saveToCloudNow();
+    recordSessionSummary('app-close');
+  }
+
   function saveLocalSession(): void {
     const now = clock.now();
     const entry: SessionEntry = {
@@ -845,6 +881,7 @@ export function createSession(deps: SessionDeps): Session {
       stopAuth();
       stateSubscription?.stop();
       stopMethods();
+      saveToCloudNow();
       if (user) void cloud.flushNow(user.uid).catch((error) => log.error('[Firebase] Flush error:', error));
     };
   }
@@ -892,6 +929,7 @@ export function createSession(deps: SessionDeps): Session {
     enterObservation,
     leaveObservation,
     saveLocalSession,
+    closePage,
     attach,
   };
   return api;
