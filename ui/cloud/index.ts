@@ -16,6 +16,7 @@ export interface LocalCloudHook {
   deleteDoc(path: string): Promise<void>;
   /** Creates an account (and signs it in); resolves with its uid. */
   createAccount(email: string, password: string): Promise<string>;
+  signOut(): Promise<void>;
   setFailure(mode: FailureMode | null, times?: number): void;
 }
 
@@ -49,6 +50,7 @@ function hookFor(local: LocalCloud): LocalCloudHook {
     },
     deleteDoc: (path) => local.admin.deleteDoc(path),
     createAccount: async (email, password) => (await local.createAccount(email, password)).uid,
+    signOut: () => local.signOut(),
     setFailure: (mode, times) => local.setFailure(mode, times),
   };
 }
