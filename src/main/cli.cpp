@@ -19,7 +19,8 @@ class NoPointer : public ravoline::Pointer {
  public:
   std::pair<int, int> position() override { throw ravoline::CommandFailure("pointer control is not available"); }
   void move_to(int, int) override { throw ravoline::CommandFailure("pointer control is not available"); }
-  void click_at(int, int) override { throw ravoline::CommandFailure("pointer control is not available"); }
+  void press_left() override { throw ravoline::CommandFailure("pointer control is not available"); }
+  void release_left() override { throw ravoline::CommandFailure("pointer control is not available"); }
 };
 
 }  // namespace

@@ -92,7 +92,8 @@ class NoPointer : public Pointer {
  public:
   std::pair<int, int> position() override { throw CommandFailure("pointer control is not available"); }
   void move_to(int, int) override { throw CommandFailure("pointer control is not available"); }
-  void click_at(int, int) override { throw CommandFailure("pointer control is not available"); }
+  void press_left() override { throw CommandFailure("pointer control is not available"); }
+  void release_left() override { throw CommandFailure("pointer control is not available"); }
 };
 
 struct App {
