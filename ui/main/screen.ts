@@ -2,31 +2,30 @@
 // One session lives as long as the page, so leaving the screen and coming back keeps the game in view.
 
 import { getCloud } from '../cloud';
-import { type CloudService, waitForAuth } from '../cloud/service';
-import { createCloudSync } from '../cloud/sync';
+import { getCloudSync } from '../cloud/pageSync';
+import { waitForAuth } from '../cloud/service';
 import { log } from '../log';
 import { type Calibration, calibration } from '../stores';
 import { type Session, createSession } from './session';
 
 export const CALIBRATION_KEY = 'quintar_calibration';
 
-export function createMainSession(cloud: CloudService, storage: Storage = window.localStorage): Session {
-  return createSession({
-    storage,
-    clock: {
-      now: () => Date.now(),
-      setTimeout: (callback, ms) => window.setTimeout(callback, ms),
-      clearTimeout: (handle) => window.clearTimeout(handle as number),
-    },
-    cloud: createCloudSync({ cloud, storage }),
-    auth: { onAuthChange: (callback) => cloud.onAuthChange(callback), waitForAuth: () => waitForAuth(cloud) },
-  });
-}
-
 let shared: Session | null = null;
 
 export function mainSession(): Session {
-  shared ??= createMainSession(getCloud());
+  if (!shared) {
+    const cloud = getCloud();
+    shared = createSession({
+      storage: window.localStorage,
+      clock: {
+        now: () => Date.now(),
+        setTimeout: (callback, ms) => window.setTimeout(callback, ms),
+        clearTimeout: (handle) => window.clearTimeout(handle as number),
+      },
+      cloud: getCloudSync(),
+      auth: { onAuthChange: (callback) => cloud.onAuthChange(callback), waitForAuth: () => waitForAuth(cloud) },
+    });
+  }
   return shared;
 }
 
