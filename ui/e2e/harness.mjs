@@ -100,11 +100,23 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
 }
 
 // Calls a native command through the page's own bridge and returns {ok, value} or {ok:false, error}.
+// WebDriver's own transport does not keep the order of object keys: use invokeAsTextFromPage to see it.
 export function invokeFromPage(driver, name, args) {
   return driver.executeAsyncScript(
     `const [name, args, done] = arguments;
      window.__ravolineBridge.invoke(name, args)
        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+    name,
+    args,
+  );
+}
+
+// The same call, with the answer as the page's JSON.stringify writes it (keys in the order received).
+export function invokeAsTextFromPage(driver, name, args) {
+  return driver.executeAsyncScript(
+    `const [name, args, done] = arguments;
+     window.__ravolineBridge.invoke(name, args)
+       .then((value) => done(JSON.stringify(value)), (error) => done('rejected: ' + error));`,
     name,
     args,
   );
