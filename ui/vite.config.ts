@@ -11,7 +11,9 @@ const buildSettings = {
 export default defineConfig({
   plugins: [svelte()],
   define: { __RAVOLINE_SETTINGS__: JSON.stringify(buildSettings) },
-  build: { outDir: 'dist', emptyOutDir: true, assetsInlineLimit: 0 },
+  // The page is served from inside the executable, never downloaded: one large script (the
+  // Firebase SDK is most of it) costs nothing, so the size warning is set above it.
+  build: { outDir: 'dist', emptyOutDir: true, assetsInlineLimit: 0, chunkSizeWarningLimit: 1024 },
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
   test: {
     include: ['**/*.test.ts'],
