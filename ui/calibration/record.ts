@@ -1,14 +1,12 @@
 // The calibration record: where the casino's chips, number cells and doubling button lie on the
 // player's screen, and the pause between two clicks. Stored as JSON text under STORAGE_KEY.
+import type { ScreenPosition } from '../stores';
 
 export const STORAGE_KEY = 'quintar_calibration';
 export const DEFAULT_CLICK_DELAY = 0.2;
 
 // Screen coordinates in points, origin at the top left of the main display, y downwards.
-export interface Position {
-  x: number;
-  y: number;
-}
+export type Position = ScreenPosition;
 
 export interface CalibrationRecord {
   chips: Record<string, Position>; // key: the chip value, "0.1" … "100"
