@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { dirname, join } from 'node:path';
-import { appBinary, startApp, By } from './harness.mjs';
+import { appBinary, startApp, By, until } from './harness.mjs';
 
 const xInput = (...args) => execFileSync(join(dirname(appBinary), 'x_input'), args.map(String));
 
@@ -13,9 +13,16 @@ const storedCalibration = (driver) =>
 
 const text = async (driver, testId) => driver.findElement(By.css(`[data-testid="${testId}"]`)).getText();
 
-// OPEN_CALIBRATION: signs in and opens the screen (filled in once the frame is there).
+// Signs in with a new account of the embedded cloud and opens the screen by its address.
 async function openCalibration(driver) {
-  throw new Error('not yet');
+  await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), 15000);
+  const created = await driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__ravolineLocalCloud.createAccount('ana@example.org', 'correct-horse').then(() => done(true), (e) => done(e.code));`,
+  );
+  assert.equal(created, true);
+  await driver.get('ravoline://app/calibration');
+  await driver.wait(until.elementLocated(By.css('[data-testid="calibration-screen"]')), 15000);
 }
 
 // Points the real pointer at (x, y), waits until the overlay shows it, and presses a key.
