@@ -16,7 +16,8 @@ export default defineConfig({
   build: { outDir: 'dist', emptyOutDir: true, assetsInlineLimit: 0, chunkSizeWarningLimit: 1024 },
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
   test: {
-    include: ['**/*.test.ts'],
+    // The Cloud Functions' pure logic is tested here too, so CI needs no install of their SDKs.
+    include: ['**/*.test.ts', '../firebase/functions/src/**/*.test.ts'],
     exclude: ['node_modules/**', 'e2e/**', 'dist/**'],
     environment: 'node',
   },

@@ -1,7 +1,5 @@
-// Test-only X client: drives the real pointer and keyboard through XTest, as a player's hand
-// would. Usage:
-//   x_input move X Y     puts the pointer at (X, Y) of the root window
-//   x_input key KEYSYM   presses and releases one key, e.g. "space" or "Escape"
+// Test-only X client: acts as the player's hands through XTest.
+// Usage: x_input move X Y | x_input key KEYSYM (e.g. space, Escape) | x_input click
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -10,32 +8,30 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-  const bool move = argc == 4 && std::strcmp(argv[1], "move") == 0;
-  const bool key = argc == 3 && std::strcmp(argv[1], "key") == 0;
-  if (!move && !key) {
-    std::fprintf(stderr, "usage: %s move X Y | key KEYSYM\n", argv[0]);
-    return 2;
-  }
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "x_input: cannot open the display\n");
     return 1;
   }
-  int status = 0;
-  if (move) {
+  if (argc == 4 && std::strcmp(argv[1], "move") == 0) {
     XTestFakeMotionEvent(display, -1, std::atoi(argv[2]), std::atoi(argv[3]), CurrentTime);
-  } else {
-    const KeySym keysym = XStringToKeysym(argv[2]);
-    const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
+  } else if (argc == 3 && std::strcmp(argv[1], "key") == 0) {
+    const KeySym symbol = XStringToKeysym(argv[2]);
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
     if (code == 0) {
       std::fprintf(stderr, "x_input: unknown key %s\n", argv[2]);
-      status = 2;
-    } else {
-      XTestFakeKeyEvent(display, code, True, CurrentTime);
-      XTestFakeKeyEvent(display, code, False, CurrentTime);
+      return 2;
     }
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+  } else if (argc == 2 && std::strcmp(argv[1], "click") == 0) {
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  } else {
+    std::fprintf(stderr, "usage: x_input move X Y | key KEYSYM | click\n");
+    return 2;
   }
   XSync(display, False);
   XCloseDisplay(display);
-  return status;
+  return 0;
 }

@@ -6,7 +6,8 @@ import type { CloudService, DocumentData } from './service';
 
 /**
  * Test hook of the embedded cloud, reachable from the page as `window.__ravolineLocalCloud`
- * (only when the LocalCloud is in use). It writes and reads as the cloud's owner would, past
+ * (only when the LocalCloud is in use and a WebDriver session drives the page, so a player's
+ * page never carries it). It writes and reads as the cloud's owner would, past
  * the access rules: the end-to-end tests seed `admin/settings` and `methods/…` with it.
  * Everything it touches lives in this web view's own storage.
  */
@@ -37,7 +38,7 @@ function createCloud(): CloudService {
   const firebase = buildSettings.firebase as unknown as FirebaseSettings;
   if (firebase.PROJECT_ID) return new FirebaseCloud(firebase);
   const local = new LocalCloud();
-  if (typeof window !== 'undefined') window.__ravolineLocalCloud = hookFor(local);
+  if (typeof window !== 'undefined' && navigator.webdriver) window.__ravolineLocalCloud = hookFor(local);
   return local;
 }
 

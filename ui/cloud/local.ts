@@ -4,6 +4,15 @@
 import { log } from '../log';
 import { collectionQuery, collectionRef, docRef, parentPath } from './paths';
 import {
+  RECORD_SPIN_FUNCTION,
+  Refusal,
+  acceptSpinRecord,
+  pnlEntriesCollection,
+  pnlEntriesFromSummary,
+  pnlSummaryOwner,
+  spinsCollection,
+} from '../../firebase/functions/src/logic';
+import {
   CloudError,
   type CloudService,
   type CloudTimestamp,
@@ -45,6 +54,12 @@ export interface CallContext {
 }
 
 export type CallableHandler = (data: Record<string, unknown>, context: CallContext) => unknown;
+
+/**
+ * Runs after a write has landed, with the document's new fields (null once deleted), as a
+ * document trigger of the hosted engine does; it is not awaited by the write.
+ */
+export type WriteTrigger = (path: string, data: DocumentData | null, context: { admin: LocalCloudAdmin }) => unknown;
 
 export interface LocalCloudOptions {
   databaseName?: string;
@@ -318,6 +333,8 @@ export class LocalCloud implements CloudService {
   private readonly watches = new Set<Watch>();
   private readonly authListeners = new Set<(user: CloudUser | null) => void>();
   private readonly functions = new Map<string, CallableHandler>();
+  private readonly triggers: WriteTrigger[] = [];
+  private readonly triggerRuns = new Set<Promise<unknown>>();
   private readonly failedSignIns = new Map<string, { count: number; last: number }>();
   private user: CloudUser | null = null;
   private authKnown = false;
@@ -337,7 +354,9 @@ export class LocalCloud implements CloudService {
       },
       deleteDoc: (path) => this.write([{ kind: 'delete', path }], true),
     };
-    this.registerFunction('quintarRecordSpin', recordSpin);
+    // The hosted engine's two server behaviours (firebase/functions), on the same rules.
+    this.registerFunction(RECORD_SPIN_FUNCTION, recordSpin);
+    this.registerTrigger(appendPnlEntries);
   }
 
   /** Resolves once the stored accounts, documents and sign-in have been loaded. */
@@ -361,6 +380,19 @@ export class LocalCloud implements CloudService {
 
   registerFunction(name: string, handler: CallableHandler): void {
     this.functions.set(name, handler);
+  }
+
+  registerTrigger(trigger: WriteTrigger): void {
+    this.triggers.push(trigger);
+  }
+
+  /** Resolves once every write queued so far has landed, with the triggers it ran and their writes. */
+  async settled(): Promise<void> {
+    let queue: Promise<unknown>;
+    do {
+      queue = this.writeQueue;
+      await Promise.all([queue, ...this.triggerRuns]);
+    } while (queue !== this.writeQueue || this.triggerRuns.size > 0);
   }
 
   // ---- Authentication ----------------------------------------------------------------------
@@ -750,6 +782,20 @@ export class LocalCloud implements CloudService {
       else this.documents.set(path, data);
     }
     this.notifyWatches([...changed.keys()]);
+    this.runTriggers(changed);
+  }
+
+  private runTriggers(changed: Map<string, Record<string, unknown> | undefined>): void {
+    for (const [path, data] of changed) {
+      for (const trigger of this.triggers) {
+        const fields = data === undefined ? null : (toRead(data) as DocumentData);
+        const run: Promise<unknown> = Promise.resolve()
+          .then(() => trigger(path, fields, { admin: this.admin }))
+          .catch((error) => log.error('[LocalCloud] Trigger failed:', path, error))
+          .finally(() => this.triggerRuns.delete(run));
+        this.triggerRuns.add(run);
+      }
+    }
   }
 
   private watch(watch: Watch): Unsubscribe {
@@ -808,17 +854,23 @@ function accountUser(account: AccountRecord): CloudUser {
   return Object.freeze({ uid: account.uid, email: account.email, displayName: account.displayName });
 }
 
-/** The spin record function: keeps each record under the caller's own documents. */
+/** quintarRecordSpin: keeps each record under the caller's own documents. */
 async function recordSpin(data: Record<string, unknown>, { uid, admin }: CallContext): Promise<unknown> {
-  if (!uid) throw new CloudError('functions/unauthenticated', 'Connexion requise');
-  const spin = data.spinNumber;
-  if (typeof spin !== 'number' || !Number.isInteger(spin) || spin < 0 || spin > 36) {
-    throw new CloudError('functions/invalid-argument', 'spinNumber doit être un entier de 0 à 36');
+  let fields;
+  try {
+    fields = acceptSpinRecord(uid, data);
+  } catch (error) {
+    if (error instanceof Refusal) throw new CloudError(`functions/${error.code}`, error.message);
+    throw error;
   }
-  await admin.setDoc(`users/${uid}/spins/${randomId(20)}`, {
-    spinNumber: spin,
-    active: typeof data.active === 'boolean' ? data.active : true,
-    createdAt: SERVER_TIMESTAMP,
-  });
+  await admin.setDoc([...spinsCollection(uid as string), randomId(20)].join('/'), { ...fields, createdAt: SERVER_TIMESTAMP });
   return { ok: true };
+}
+
+/** Appends every profit entry of a flushed batch to the player's pnl_entries list. */
+async function appendPnlEntries(path: string, data: DocumentData | null, { admin }: { admin: LocalCloudAdmin }) {
+  const uid = pnlSummaryOwner(path.split('/'));
+  if (!uid || !data) return;
+  const list = pnlEntriesCollection(uid).join('/');
+  await Promise.all(pnlEntriesFromSummary(data).map(({ id, fields }) => admin.setDoc(`${list}/${id}`, fields)));
 }
