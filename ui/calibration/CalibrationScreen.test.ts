@@ -41,6 +41,8 @@ describe('CalibrationScreen', () => {
     render(CalibrationScreen);
     await fireEvent.click(screen.getByTestId('chip-1'));
     expect(screen.getByText('Positionnez sur le jeton 1€')).toBeTruthy();
+    // The press that ends the capture must not also press the focused card and start another one.
+    expect(document.activeElement).toBe(screen.getByRole('dialog'));
     expect(screen.getByText('ESPACE').parentElement!.textContent).toBe('ESPACE Valider');
     expect(screen.getByText('ESC').parentElement!.textContent).toBe('ESC Annuler');
 

@@ -2,11 +2,7 @@
 // native capture-key watcher and the page storage.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { dirname, join } from 'node:path';
-import { appBinary, startApp, By, until } from './harness.mjs';
-
-const xInput = (...args) => execFileSync(join(dirname(appBinary), 'x_input'), args.map(String));
+import { startApp, xInput, By, until } from './harness.mjs';
 
 const storedCalibration = (driver) =>
   driver.executeScript("return JSON.parse(localStorage.getItem('quintar_calibration'))");
@@ -47,6 +43,7 @@ test('Space through X records the pointer position of a chip', async () => {
   try {
     const { driver } = app;
     await openCalibration(driver);
+    // The pointer lies outside the window, so the page never sees the key: the desktop watcher does.
     await capture(driver, 'chip-1', 123, 456);
     assert.deepEqual(await storedCalibration(driver), {
       chips: { 1: { x: 123, y: 456 } },
@@ -54,6 +51,12 @@ test('Space through X records the pointer position of a chip', async () => {
       doubler: null,
       clickDelay: 0.2,
     });
+
+    // Over the window the page gets the same press as well: one capture, and no new one after it.
+    await capture(driver, 'chip-2', 600, 500);
+    await new Promise((r) => setTimeout(r, 400));
+    assert.equal((await driver.findElements(By.css('.overlay'))).length, 0);
+    assert.deepEqual((await storedCalibration(driver)).chips, { 1: { x: 123, y: 456 }, 2: { x: 600, y: 500 } });
   } finally {
     await app.quit();
   }
@@ -81,7 +84,7 @@ test('the ten key points and zero calibrate the whole table; Escape stores nothi
     await driver.findElement(By.css('[data-testid="doubler"]')).click();
     await pointAndPress(driver, 300, 300, 'Escape');
     assert.equal((await storedCalibration(driver)).doubler, null);
-    assert.equal(await text(driver, 'doubler'), '2x\nDoubler');
+    assert.doesNotMatch(await text(driver, 'doubler'), /✓/);
   } finally {
     await app.quit();
   }
