@@ -120,7 +120,8 @@ test('navigation stays in the page, a reload keeps the route, an unknown path sh
     await waitFor(driver, 'main-screen');
 
     await driver.executeScript('window.__navigationProbe = true');
-    await button(driver, 'Paramètres').click();
+    // The main screen's gear button.
+    await driver.findElement(By.css('[aria-label="Paramètres"]')).click();
     await waitFor(driver, 'placeholder-screen');
     assert.equal(await path(driver), '/settings');
     assert.equal(await driver.executeScript('return window.__navigationProbe === true'), true); // no reload
