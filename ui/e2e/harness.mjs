@@ -1,7 +1,8 @@
 // Starts the real Ravoline app under WebKitWebDriver and hands the tests a selenium driver.
 // Each app gets its own empty data folder (XDG_DATA_HOME) unless a test passes one to reuse.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, readdirSync } from 'node:fs';
+import { randomUUID } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
@@ -63,11 +64,47 @@ export function readPlacement(dataHome) {
   return existsSync(file) ? readFileSync(file, 'utf8') : null;
 }
 
+function exited(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((done) => child.once('exit', done));
+}
+
+// Processes started for one app (the app and its web and network processes) carry its tag, as
+// does the driver that started them (`except`).
+function processesTagged(tag, except) {
+  const needle = `RAVOLINE_E2E_TAG=${tag}`;
+  return readdirSync('/proc')
+    .filter((entry) => /^\d+$/.test(entry))
+    .filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(needle);
+      } catch {
+        return false; // gone already, or not ours to read
+      }
+    })
+    .map(Number)
+    .filter((pid) => pid !== except);
+}
+
+// A restart on the same data folder must not meet the previous app's processes still holding it.
+async function waitUntilGone(tag, except, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (processesTagged(tag, except).length > 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+  for (const pid of processesTagged(tag, except)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // already ended
+    }
+  }
+}
+
 // Opens the app on its page and waits until the page has loaded.
 export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
   const port = await freePort();
+  const tag = randomUUID();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome, ...env },
+    env: { ...process.env, XDG_DATA_HOME: dataHome, RAVOLINE_E2E_TAG: tag, ...env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let driverErrors = '';
@@ -91,8 +128,9 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
       try {
         await driver.quit();
       } finally {
+        await waitUntilGone(tag, driverProcess.pid, 10000);
         driverProcess.kill();
-        await new Promise((r) => driverProcess.once('exit', r));
+        await exited(driverProcess);
       }
     },
     driverErrors: () => driverErrors,
