@@ -72,9 +72,9 @@ TEST(Dispatcher, HandlerFailureBecomesItsOwnText) {
   EXPECT_EQ(outcome.error, "the window manager refused");
 }
 
-TEST(Dispatcher, NonFiniteNumbersAreWrittenAsNull) {
-  const json record = {{"a", std::nan("")}, {"b", INFINITY}, {"c", 1.5}};
-  EXPECT_EQ(to_wire(record), R"({"a":null,"b":null,"c":1.5})");
+TEST(Dispatcher, NonFiniteNumbersAreWrittenAsNullAndFieldsKeepTheirOrder) {
+  const nlohmann::ordered_json record = {{"c", std::nan("")}, {"b", INFINITY}, {"a", 1.5}};
+  EXPECT_EQ(to_wire(record), R"({"c":null,"b":null,"a":1.5})");
 }
 
 // Every reader of the table, on its edge values.
@@ -92,6 +92,9 @@ TEST(ArgReader, TypesAndRanges) {
   EXPECT_DOUBLE_EQ(r.number_or("missing", 0.97), 0.97);
   EXPECT_EQ(r.count_or("missing", 13u), 13u);
   EXPECT_EQ(r.text_or("t", "x"), "hot");
+  EXPECT_EQ(r.text("t"), "hot");
+  EXPECT_THROW(r.text("n"), ArgumentError);
+  EXPECT_THROW(r.text("missing"), ArgumentError);
   try {
     r.record("obj").number("initial_capital");
     FAIL();

@@ -108,12 +108,13 @@ bool ArgReader::flag(const char* key) {
   return v.get<bool>();
 }
 
-std::string ArgReader::text_or(const char* key, const std::string& fallback) {
-  const auto* v = find(key);
-  if (!v) return fallback;
-  if (!v->is_string()) fail(key, "expected a string, found " + describe_json(*v));
-  return v->get<std::string>();
+std::string ArgReader::text(const char* key) {
+  const auto& v = require(key);
+  if (!v.is_string()) fail(key, "expected a string, found " + describe_json(v));
+  return v.get<std::string>();
 }
+
+std::string ArgReader::text_or(const char* key, const std::string& fallback) { return find(key) ? text(key) : fallback; }
 
 ArgReader ArgReader::record(const char* key) {
   const auto& v = require(key);

@@ -26,6 +26,7 @@ class ArgReader {
   double number(const char* key);
   double number_or(const char* key, double fallback);
   bool flag(const char* key);
+  std::string text(const char* key);
   std::string text_or(const char* key, const std::string& fallback);
   // A record argument: a reader over its fields whose failures name the record's key.
   ArgReader record(const char* key);

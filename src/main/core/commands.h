@@ -11,7 +11,8 @@ namespace ravoline {
 
 struct Command {
   std::string_view name;
-  nlohmann::json (*run)(ArgReader& args, Platform& platform);
+  // Answers are ordered JSON: record fields reach the page in the order they are documented.
+  nlohmann::ordered_json (*run)(ArgReader& args, Platform& platform);
 };
 
 // The command of that exact name, or nullptr.

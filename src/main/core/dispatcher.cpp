@@ -9,7 +9,7 @@ CommandOutcome dispatch(std::string_view name, const nlohmann::json& args, Platf
   if (!command) return {false, nullptr, "command " + std::string(name) + " not found"};
   try {
     ArgReader reader(std::string(name), args);
-    nlohmann::json value = command->run(reader, platform);
+    nlohmann::ordered_json value = command->run(reader, platform);
     // Serialising once here surfaces a writer failure (invalid UTF-8 in a text) as a rejection.
     (void)to_wire(value);
     return {true, std::move(value), {}};
@@ -18,7 +18,7 @@ CommandOutcome dispatch(std::string_view name, const nlohmann::json& args, Platf
   }
 }
 
-std::string to_wire(const nlohmann::json& value) {
+std::string to_wire(const nlohmann::ordered_json& value) {
   // nlohmann writes NaN and infinities as null: the one place non-finite figures become null.
   return value.dump();
 }

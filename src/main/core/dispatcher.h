@@ -11,7 +11,7 @@ namespace ravoline {
 
 struct CommandOutcome {
   bool ok;
-  nlohmann::json value;  // the answer when ok
+  nlohmann::ordered_json value;  // the answer when ok
   std::string error;     // the rejection text otherwise
 };
 
@@ -19,6 +19,6 @@ struct CommandOutcome {
 CommandOutcome dispatch(std::string_view name, const nlohmann::json& args, Platform& platform);
 
 // The answer as the page receives it: compact, non-finite numbers written as null.
-std::string to_wire(const nlohmann::json& value);
+std::string to_wire(const nlohmann::ordered_json& value);
 
 }  // namespace ravoline

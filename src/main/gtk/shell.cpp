@@ -183,9 +183,10 @@ gboolean deliver_reply(gpointer data) {
 }
 
 std::string reply_envelope(const CommandOutcome& outcome) {
-  const nlohmann::json envelope =
-      outcome.ok ? nlohmann::json{{"ok", true}, {"value", outcome.value}} : nlohmann::json{{"ok", false}, {"error", outcome.error}};
-  return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  using Json = nlohmann::ordered_json;
+  const Json envelope =
+      outcome.ok ? Json{{"ok", true}, {"value", outcome.value}} : Json{{"ok", false}, {"error", outcome.error}};
+  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
