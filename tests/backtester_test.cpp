@@ -41,8 +41,8 @@ std::vector<uint32_t> levels(const BacktestResult& r) {
 TEST(Backtest, TenTiersBetsWithTheClassicProgression) {
   const BacktestResult r = run_backtest(tiers_config());
   ASSERT_EQ(r.total_spins, 10u);
-  const std::vector<uint8_t> tiers(std::set<uint8_t>(TIERS.begin(), TIERS.end()).begin(),
-                                   std::set<uint8_t>(TIERS.begin(), TIERS.end()).end());
+  const std::set<uint8_t> tiers_set(TIERS.begin(), TIERS.end());
+  const std::vector<uint8_t> tiers(tiers_set.begin(), tiers_set.end());
   const std::vector<uint8_t> numbers_oldest_first = {0, 27, 5, 1, 2, 3, 4, 13, 17, 36};
   for (size_t i = 0; i < r.spin_results.size(); ++i) {
     const auto& s = r.spin_results[i];
@@ -50,7 +50,7 @@ TEST(Backtest, TenTiersBetsWithTheClassicProgression) {
     EXPECT_EQ(s.number, numbers_oldest_first[i]);
     EXPECT_EQ(s.bet_numbers, tiers);
     EXPECT_EQ(s.win, s.payout > 0);
-    if (s.win) EXPECT_DOUBLE_EQ(s.payout, s.stake * 3);
+    EXPECT_DOUBLE_EQ(s.payout, s.win ? s.stake * 3 : 0);
     EXPECT_DOUBLE_EQ(s.capital_after, r.capital_history[i]);
   }
   EXPECT_EQ(stakes(r), (std::vector<double>{12, 24, 12, 12, 24, 36, 36, 36, 12, 24}));
@@ -123,21 +123,26 @@ TEST(Backtest, UnknownStrategyNeverBets) {
 }
 
 TEST(Backtest, MarkovSkipsSpinsWhoseRowIsTooThin) {
-  // Oldest first the spins alternate 7, 3; row 7 reaches a total of 3 only after enough pairs.
+  // The spins alternate 3 and 7. The row of the newest training spin holds the pairs two, four,
+  // six ... places back, weighing 0.97 + 0.97^3 + ...: it reaches 3 only with four such pairs,
+  // that is from 9 training spins on; every earlier spin is skipped.
   BacktestConfig c = tiers_config();
   c.strategy = "markov";
   c.history.clear();
   for (int i = 0; i < 12; ++i) c.history.push_back(i % 2 ? 7 : 3);
   const BacktestResult r = run_backtest(c);
-  ASSERT_FALSE(r.spin_results.empty());
-  for (const auto& s : r.spin_results) {
-    EXPECT_EQ(s.bet_numbers, std::vector<uint8_t>{3}) << s.spin_index;
-    EXPECT_EQ(s.number, 3);  // every bet is placed after a 7
+  ASSERT_EQ(r.total_spins, 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& s = r.spin_results[i];
+    EXPECT_EQ(s.spin_index, 9 + i);
+    EXPECT_EQ(s.bet_numbers, std::vector<uint8_t>{s.number});  // the only successor ever seen
+    EXPECT_TRUE(s.win);
+    EXPECT_DOUBLE_EQ(s.payout, 36);
   }
-  EXPECT_LT(r.total_spins, 6u);  // the first sevens had too thin a row
-  EXPECT_EQ(r.strategy_stats.markov_predictions, r.total_spins);
-  EXPECT_EQ(r.strategy_stats.markov_hits, r.wins);
+  EXPECT_EQ(r.strategy_stats.markov_predictions, 3u);
+  EXPECT_EQ(r.strategy_stats.markov_hits, 3u);
   EXPECT_EQ(r.strategy_stats.signature_predictions, 0u);
+  EXPECT_DOUBLE_EQ(r.strategy_stats.sector_coverage, 100.0 / 37);
 }
 
 TEST(Backtest, KellyWithFewTransitionsStakesTheChipFloor) {

@@ -13,14 +13,14 @@
 
 namespace ravoline::testing {
 
-inline std::set<uint8_t> literal_bet_numbers(const std::string& strategy, const std::vector<uint8_t>& training) {
+inline std::set<uint8_t> literal_bet_numbers(const std::string& strategy, const std::vector<uint8_t>& training,
+                                            const MarkovMatrix& markov) {
   std::set<uint8_t> numbers;
   if (strategy == "tiers") return {TIERS.begin(), TIERS.end()};
   if (strategy == "voisins") return {VOISINS.begin(), VOISINS.end()};
   if (strategy == "orphelins") return {ORPHELINS.begin(), ORPHELINS.end()};
   if (training.empty()) return numbers;
   const uint8_t x = training[0];
-  const MarkovMatrix markov = MarkovMatrix::from_history(training, 0.97);
   const DealerSignature signature = DealerSignature::from_history(training);
   if (strategy == "sectors") return get_sector_from_number(x);
   if (strategy == "markov")
@@ -50,13 +50,13 @@ inline BacktestResult literal_backtest(const BacktestConfig& config) {
   for (size_t step = 0; step < L - m; ++step) {
     const size_t t = L - m - 1 - step;
     const std::vector<uint8_t> training(h.begin() + static_cast<long>(t) + 1, h.end());
-    const std::set<uint8_t> numbers = literal_bet_numbers(config.strategy, training);
+    const MarkovMatrix markov = MarkovMatrix::from_history(training, 0.97);
+    const std::set<uint8_t> numbers = literal_bet_numbers(config.strategy, training, markov);
     if (numbers.empty()) continue;
 
     const double n = static_cast<double>(numbers.size());
     double per_number = config.chip_value * level;
     if (config.use_kelly) {
-      const MarkovMatrix markov = MarkovMatrix::from_history(training, 0.97);
       const double q = std::min(markov.total_transitions / 100.0, 1.0);
       const double p = (0.6 * q + 0.7) * n / 37;
       const double b = 36 / n - 1;

@@ -183,10 +183,10 @@ gboolean deliver_reply(gpointer data) {
 }
 
 std::string reply_envelope(const CommandOutcome& outcome) {
-  using Json = nlohmann::ordered_json;
-  const Json envelope =
-      outcome.ok ? Json{{"ok", true}, {"value", outcome.value}} : Json{{"ok", false}, {"error", outcome.error}};
-  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // ordered_json: the answer's fields reach the page in record order.
+  const nlohmann::ordered_json envelope = outcome.ok ? nlohmann::ordered_json{{"ok", true}, {"value", outcome.value}}
+                                                     : nlohmann::ordered_json{{"ok", false}, {"error", outcome.error}};
+  return envelope.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
