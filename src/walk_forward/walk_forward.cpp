@@ -132,8 +132,9 @@ std::vector<uint8_t> train_cold_strategy(std::span<const uint8_t> training, uint
 std::vector<uint8_t> train_markov_strategy(std::span<const uint8_t> training, uint8_t current, uint64_t k) {
   if (!is_wheel_number(current)) return {};
   const auto matrix = MarkovMatrix::from_history(training, kMarkovDecay);
-  if (matrix.row_totals[current] < kMarkovMinimumRow) return {};
-  const auto& row = matrix.weights[current];
+  if (matrix.row_total(current) < kMarkovMinimumRow) return {};
+  std::array<double, kPockets> row{};
+  for (int b = 0; b < kPockets; ++b) row[b] = matrix.weight(current, b);
   std::vector<uint8_t> numbers;
   for (int b = 0; b < kPockets; ++b)
     if (row[b] > 0) numbers.push_back(static_cast<uint8_t>(b));
