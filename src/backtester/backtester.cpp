@@ -107,13 +107,17 @@ class Training {
 // The capital, the progression and the running figures of one replay.
 class Ledger {
  public:
-  Ledger(const BacktestConfig& config, Strategy strategy)
+  // At most `replayed_spins` bets: the records are sized once, not regrown bet by bet.
+  Ledger(const BacktestConfig& config, Strategy strategy, uint64_t replayed_spins)
       : config_(config),
         strategy_(strategy),
         aggressive_(config.martingale_type == "aggressive"),
         capital_(config.initial_capital),
         peak_(capital_),
-        trough_(capital_) {}
+        trough_(capital_) {
+    r_.spin_results.reserve(replayed_spins);
+    r_.capital_history.reserve(replayed_spins);
+  }
 
   // Bets `set` on the spin and settles it. False once the capital is below one chip: the
   // replay stops there.
@@ -243,7 +247,7 @@ BacktestResult run_backtest(const BacktestConfig& config) {
   Training training(strategy);
   for (uint64_t i = length; i > length - first_window; --i) training.add_newest(history[i - 1]);
 
-  Ledger ledger(config, strategy);
+  Ledger ledger(config, strategy, length - first_window);
   // From the oldest spin with a full first window to the newest; history[t + 1 ..] is the training.
   for (uint64_t t = length - first_window; t-- > 0;) {
     const BetSet set = training.select_bet_numbers();
