@@ -40,6 +40,19 @@ TEST(EvaluationCommands, BacktestAnswersWithItsFieldsInOrder) {
             R"("sector_coverage":32.432432432432435})");
 }
 
+TEST(EvaluationCommands, ComparisonListsNamedResults) {
+  const auto outcome = call("compare_strategies", {{"config", tiers_config()}});
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  const auto& results = outcome.value["results"];
+  ASSERT_EQ(results.size(), 7u);
+  EXPECT_EQ(results[0][0], "tiers");
+  EXPECT_EQ(results[0][1]["profit"], 60.0);
+  EXPECT_EQ(results[6][0], "sniper");
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : outcome.value.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"results", "best_strategy", "best_profit"}));
+}
+
 TEST(EvaluationCommands, NonFiniteFiguresAreNull) {
   json config = tiers_config();
   config["initial_capital"] = 0;
