@@ -17,6 +17,8 @@ struct Call {
   const char* error;   // the rejection text when answer is nullptr
 };
 
+void PrintTo(const Call& call, std::ostream* out) { *out << call.name << " " << call.args; }
+
 class DispatcherTest : public ::testing::TestWithParam<Call> {};
 
 TEST_P(DispatcherTest, AnswersOrRejectsWithTheExactText) {

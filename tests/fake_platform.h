@@ -1,5 +1,6 @@
 #pragma once
 // A desktop that records what handlers asked of it, for dispatcher tests.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,18 +11,31 @@ namespace ravoline::testing {
 struct FakeDesktop : Pointer, Shell {
   std::vector<std::string> calls;
   std::pair<int, int> cursor{0, 0};
-  std::string refuse_with;  // when set, window requests fail with this text
+  std::string refuse_with;          // when set, window requests fail with this text
+  std::function<void()> on_wait;    // runs in place of a command's wait (the player moving the pointer, say)
 
   std::pair<int, int> position() override { return cursor; }
-  void move_to(int x, int y) override { calls.push_back("move " + std::to_string(x) + "," + std::to_string(y)); }
-  void click_at(int x, int y) override { calls.push_back("click " + std::to_string(x) + "," + std::to_string(y)); }
+  void move_to(int x, int y) override {
+    cursor = {x, y};
+    calls.push_back("move " + at(cursor));
+  }
+  void press_left() override { calls.push_back("press " + at(cursor)); }
+  void release_left() override { calls.push_back("release " + at(cursor)); }
   void set_always_on_top(bool value) override {
     if (!refuse_with.empty()) throw CommandFailure(refuse_with);
     calls.push_back(std::string("on top ") + (value ? "true" : "false"));
   }
   void set_capture_keys(bool value) override { calls.push_back(std::string("capture ") + (value ? "true" : "false")); }
 
-  Platform platform() { return Platform{*this, *this}; }
+  Platform platform() {
+    return Platform{*this, *this, [this](std::chrono::milliseconds d) {
+                      calls.push_back("wait " + std::to_string(d.count()) + "ms");
+                      if (on_wait) on_wait();
+                    }};
+  }
+
+ private:
+  static std::string at(std::pair<int, int> p) { return std::to_string(p.first) + "," + std::to_string(p.second); }
 };
 
 }  // namespace ravoline::testing

@@ -8,6 +8,8 @@ import '@fontsource/outfit/900.css';
 import '@fontsource/jetbrains-mono/400.css';
 import '@fontsource/jetbrains-mono/700.css';
 import './theme.css';
+// The bridge installs the shell's event entry point and the test handle as soon as the page runs.
+import './bridge';
 import { mount } from 'svelte';
 import App from './App.svelte';
 

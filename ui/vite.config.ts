@@ -1,4 +1,4 @@
-import { defineConfig } from 'vite';
+import { defineConfig } from 'vitest/config';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 
 // Build-time settings of the hosted cloud: read from the environment, never committed.
@@ -11,10 +11,13 @@ const buildSettings = {
 export default defineConfig({
   plugins: [svelte()],
   define: { __RAVOLINE_SETTINGS__: JSON.stringify(buildSettings) },
-  build: { outDir: 'dist', emptyOutDir: true, assetsInlineLimit: 0 },
+  // The page is served from inside the executable, never downloaded: one large script (the
+  // Firebase SDK is most of it) costs nothing, so the size warning is set above it.
+  build: { outDir: 'dist', emptyOutDir: true, assetsInlineLimit: 0, chunkSizeWarningLimit: 1024 },
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
   test: {
-    include: ['**/*.test.ts'],
+    // The Cloud Functions' pure logic is tested here too, so CI needs no install of their SDKs.
+    include: ['**/*.test.ts', '../firebase/functions/src/**/*.test.ts'],
     exclude: ['node_modules/**', 'e2e/**', 'dist/**'],
     environment: 'node',
   },

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dispatcher.h"
+#include "x11_pointer.h"
 
 namespace {
 
@@ -13,13 +14,6 @@ class NoWindow : public ravoline::Shell {
  public:
   void set_always_on_top(bool) override { throw ravoline::CommandFailure("no Ravoline window in the command line"); }
   void set_capture_keys(bool) override { throw ravoline::CommandFailure("no Ravoline window in the command line"); }
-};
-
-class NoPointer : public ravoline::Pointer {
- public:
-  std::pair<int, int> position() override { throw ravoline::CommandFailure("pointer control is not available"); }
-  void move_to(int, int) override { throw ravoline::CommandFailure("pointer control is not available"); }
-  void click_at(int, int) override { throw ravoline::CommandFailure("pointer control is not available"); }
 };
 
 }  // namespace
@@ -37,7 +31,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   NoWindow shell;
-  NoPointer pointer;
+  ravoline::X11Pointer pointer;  // the display named by DISPLAY
   ravoline::Platform platform{pointer, shell};
   const auto outcome = ravoline::dispatch(argv[1], args, platform);
   if (!outcome.ok) {

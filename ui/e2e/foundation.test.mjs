@@ -87,12 +87,13 @@ test('page storage survives a restart and a page route reloads on the page', asy
   app = await startApp({ dataHome });
   try {
     assert.equal(await app.driver.executeScript("return localStorage.getItem('quintar_probe')"), 'kept');
-    await app.driver.get('ravoline://app/settings');
+    // A visitor without an account is on the sign-in route.
+    await app.driver.get('ravoline://app/auth');
     assert.equal(await app.driver.executeScript('return document.title'), 'Ravoline');
     // Leaving the page's origin is refused: the view stays where it was.
     await app.driver.executeScript("location.href = 'file:///etc/hostname'");
     await new Promise((r) => setTimeout(r, 300));
-    assert.equal(await app.driver.getCurrentUrl(), 'ravoline://app/settings');
+    assert.equal(await app.driver.getCurrentUrl(), 'ravoline://app/auth');
   } finally {
     await app.quit();
   }

@@ -1,6 +1,6 @@
 // Starts the real Ravoline app under WebKitWebDriver and hands the tests a selenium driver.
 // Each app gets its own empty data folder (XDG_DATA_HOME) unless a test passes one to reuse.
-import { spawn } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -11,6 +11,12 @@ export { By, until };
 
 const root = resolve(import.meta.dirname, '../..');
 export const appBinary = process.env.RAVOLINE_BIN ?? join(root, 'build/ravoline');
+const inputTool = join(appBinary, '..', 'x_input');
+
+// The player's hands on the X display: `xInput('move', 123, 456)`, `xInput('key', 'space')`, `xInput('click')`.
+export function xInput(...words) {
+  execFileSync(inputTool, words.map(String));
+}
 
 function freePort() {
   return new Promise((done, fail) => {

@@ -11,7 +11,7 @@ namespace ravoline {
 
 struct Command {
   std::string_view name;
-  // Answers keep their fields in the order the record lists them, hence ordered_json.
+  // Answers are ordered JSON: record fields reach the page in the order they are documented.
   nlohmann::ordered_json (*run)(ArgReader& args, Platform& platform);
 };
 

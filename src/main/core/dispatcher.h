@@ -11,7 +11,7 @@ namespace ravoline {
 
 struct CommandOutcome {
   bool ok;
-  nlohmann::ordered_json value;  // the answer when ok, fields in record order
+  nlohmann::ordered_json value;  // the answer when ok
   std::string error;     // the rejection text otherwise
 };
 

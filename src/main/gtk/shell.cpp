@@ -16,6 +16,8 @@
 #include "navigation.h"
 #include "placement.h"
 #include "serial_worker.h"
+#include "x11_capture_keys.h"
+#include "x11_pointer.h"
 
 namespace ravoline {
 namespace {
@@ -74,25 +76,48 @@ class UiThreadCaller {
   bool stopped_ = false;
 };
 
+// Calls window.__ravolineEmit(name, payload) in the page; on the UI thread only.
+void emit_to_page(WebKitWebView* view, std::string_view name, const nlohmann::json& payload) {
+  if (!view) return;
+  const std::string script = "window.__ravolineEmit && window.__ravolineEmit(" + nlohmann::json(name).dump() + ", " +
+                             payload.dump() + ");";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 class WindowShell : public Shell {
  public:
-  WindowShell(GtkWindow*& window, UiThreadCaller& ui) : window_(window), ui_(ui) {}
+  WindowShell(GtkWindow*& window, WebKitWebView*& view, UiThreadCaller& ui)
+      : window_(window), view_(view), ui_(ui), capture_keys_([this](std::string_view event) { post_event(event); }) {}
 
   void set_always_on_top(bool value) override {
     ui_.call([&] { gtk_window_set_keep_above(window_, value); });
   }
-  void set_capture_keys(bool) override {}
+
+  void set_capture_keys(bool value) override {
+    if (value) capture_keys_.start();
+    else capture_keys_.stop();
+  }
 
  private:
-  GtkWindow*& window_;
-  UiThreadCaller& ui_;
-};
+  // The watcher reports from its own thread: hand the event to the UI thread.
+  void post_event(std::string_view event) {
+    struct Event {
+      WebKitWebView*& view;
+      std::string name;
+    };
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<Event> event(static_cast<Event*>(data));
+          emit_to_page(event->view, event->name, nullptr);
+          return G_SOURCE_REMOVE;
+        },
+        new Event{view_, std::string(event)});
+  }
 
-class NoPointer : public Pointer {
- public:
-  std::pair<int, int> position() override { throw CommandFailure("pointer control is not available"); }
-  void move_to(int, int) override { throw CommandFailure("pointer control is not available"); }
-  void click_at(int, int) override { throw CommandFailure("pointer control is not available"); }
+  GtkWindow*& window_;
+  WebKitWebView*& view_;
+  UiThreadCaller& ui_;
+  CaptureKeyWatcher capture_keys_;
 };
 
 struct App {
@@ -101,7 +126,7 @@ struct App {
         environment(process_environment()),
         placement_file(placement_path(environment)),
         policy(content_security_policy(kCloudHosts)),
-        shell(window, ui),
+        shell(window, view, ui),
         platform{pointer, shell} {}
 
   bool automation;
@@ -112,7 +137,7 @@ struct App {
   WebKitWebView* view = nullptr;
   UiThreadCaller ui;
   WindowShell shell;
-  NoPointer pointer;
+  X11Pointer pointer;
   Platform platform;
   std::unique_ptr<SerialWorker> worker = std::make_unique<SerialWorker>();
 };
@@ -183,10 +208,10 @@ gboolean deliver_reply(gpointer data) {
 }
 
 std::string reply_envelope(const CommandOutcome& outcome) {
-  // ordered_json: the answer's fields reach the page in record order.
-  const nlohmann::ordered_json envelope = outcome.ok ? nlohmann::ordered_json{{"ok", true}, {"value", outcome.value}}
-                                                     : nlohmann::ordered_json{{"ok", false}, {"error", outcome.error}};
-  return envelope.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  using Json = nlohmann::ordered_json;
+  const Json envelope =
+      outcome.ok ? Json{{"ok", true}, {"value", outcome.value}} : Json{{"ok", false}, {"error", outcome.error}};
+  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
@@ -317,7 +342,11 @@ void create_window(App& app, WebKitWebContext* context) {
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
 
   g_signal_connect(app.window, "delete-event", G_CALLBACK(on_close_request), &app);
-  g_signal_connect(app.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(app.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<App*>(data)->view = nullptr;  // no more events to deliver
+                     gtk_main_quit();
+                   }),
+                   &app);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The bias analysis the main screen reruns after new spins, and the combined predictions.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "backtester/advanced_predictions.h"
+#include "bias_detector/bias_detector.h"
+#include "args.h"
+#include "dispatcher.h"
+
+namespace {
+
+std::vector<uint8_t> random_spins(std::size_t n) {
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> spin(0, 36);
+  std::vector<uint8_t> spins(n);
+  for (auto& s : spins) s = static_cast<uint8_t>(spin(rng));
+  return spins;
+}
+
+void BM_DetectBiasFull(benchmark::State& state) {
+  const auto spins = random_spins(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ravoline::detect_bias_full(spins));
+}
+BENCHMARK(BM_DetectBiasFull)->Arg(10000);
+
+void BM_AdvancedPredictions(benchmark::State& state) {
+  const auto spins = random_spins(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ravoline::get_advanced_predictions(spins, 12, 300, 1, 0.25));
+}
+BENCHMARK(BM_AdvancedPredictions)->Arg(500);
+
+// The whole call as the page makes it: reading the spin list, the analysis, the answer text.
+void BM_DetectBiasFullCall(benchmark::State& state) {
+  const nlohmann::json args = {{"spins", random_spins(static_cast<std::size_t>(state.range(0)))}};
+  for (auto _ : state) {
+    ravoline::ArgReader reader("detect_bias_full", args);
+    const nlohmann::ordered_json answer = ravoline::detect_bias_full(reader.spins("spins"));
+    benchmark::DoNotOptimize(ravoline::to_wire(answer));
+  }
+}
+BENCHMARK(BM_DetectBiasFullCall)->Arg(10000);
+
+void BM_AdvancedPredictionsCall(benchmark::State& state) {
+  const nlohmann::json args = {{"history", random_spins(static_cast<std::size_t>(state.range(0)))}};
+  for (auto _ : state) {
+    ravoline::ArgReader reader("get_advanced_predictions", args);
+    const nlohmann::ordered_json answer = ravoline::get_advanced_predictions(reader.spins("history"), 12, 300, 1, 0.25);
+    benchmark::DoNotOptimize(ravoline::to_wire(answer));
+  }
+}
+BENCHMARK(BM_AdvancedPredictionsCall)->Arg(500);
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The two server behaviours of Ravoline, free of any SDK so that the hosted Cloud Functions
+// (index.ts) and the page's embedded LocalCloud run exactly the same rules:
+//  - the callable `quintarRecordSpin` stores a spin record under the caller's own account;
+//  - every flushed profit batch (users/{uid}/pnl_summary/current) is appended, entry by entry,
+//    to users/{uid}/pnl_entries, the list the statistics tab reads.
+
+export const RECORD_SPIN_FUNCTION = 'quintarRecordSpin';
+
+/** Path pattern of the document whose every write carries a batch of profit entries. */
+export const PNL_SUMMARY_DOCUMENT = 'users/{uid}/pnl_summary/current';
+
+/** The account owning a written document when it is a profit summary, else null. */
+export function pnlSummaryOwner(path: readonly string[]): string | null {
+  const [users, uid, summary, current, ...rest] = path;
+  const matches = users === 'users' && !!uid && summary === 'pnl_summary' && current === 'current' && rest.length === 0;
+  return matches ? uid : null;
+}
+
+export function spinsCollection(uid: string): string[] {
+  return ['users', uid, 'spins'];
+}
+
+export function pnlEntriesCollection(uid: string): string[] {
+  return ['users', uid, 'pnl_entries'];
+}
+
+/** A callable refused: `code` is one of the callable error codes both back ends know. */
+export class Refusal extends Error {
+  constructor(
+    readonly code: 'unauthenticated' | 'invalid-argument',
+    message: string,
+  ) {
+    super(message);
+    this.name = 'Refusal';
+  }
+}
+
+export interface SpinRecordFields {
+  spinNumber: number;
+  active: boolean;
+}
+
+/**
+ * Checks a `quintarRecordSpin` call. Returns the fields to store in spinsCollection(uid)
+ * (the caller adds its own `createdAt`), or throws a Refusal.
+ */
+export function acceptSpinRecord(callerUid: string | null | undefined, data: unknown): SpinRecordFields {
+  if (typeof callerUid !== 'string' || callerUid === '') {
+    throw new Refusal('unauthenticated', 'Connexion requise pour enregistrer un spin');
+  }
+  const fields = (typeof data === 'object' && data !== null ? data : {}) as Record<string, unknown>;
+  const spinNumber = fields.spinNumber;
+  if (typeof spinNumber !== 'number' || !Number.isInteger(spinNumber) || spinNumber < 0 || spinNumber > 36) {
+    throw new Refusal('invalid-argument', 'spinNumber doit être un entier de 0 à 36');
+  }
+  const active = typeof fields.active === 'boolean' ? fields.active : true;
+  return { spinNumber, active };
+}
+
+/** One document of users/{uid}/pnl_entries: one spin's net result. */
+export type PnlEntryFields = {
+  /** Milliseconds since the epoch, as queued by the page. */
+  ts: number;
+  value: number;
+  /** Each entry is one staked spin; it counts as won when its net result is positive. */
+  bets: number;
+  wins: number;
+};
+
+export interface PnlEntryWrite {
+  id: string;
+  fields: PnlEntryFields;
+}
+
+/**
+ * The pnl_entries documents a written profit summary adds. Each id is derived from the entry
+ * itself, so a trigger delivered twice, or an entry that two overlapping flushes both sent,
+ * still leaves one document per entry. Entries without a finite `ts` and `value` are skipped.
+ */
+export function pnlEntriesFromSummary(summary: unknown): PnlEntryWrite[] {
+  const entries = (summary as { recentEntries?: unknown } | null | undefined)?.recentEntries;
+  if (!Array.isArray(entries)) return [];
+  const writes: PnlEntryWrite[] = [];
+  for (const entry of entries) {
+    const { ts, value } = (entry ?? {}) as { ts?: unknown; value?: unknown };
+    if (typeof ts !== 'number' || !Number.isFinite(ts) || typeof value !== 'number' || !Number.isFinite(value)) {
+      continue;
+    }
+    writes.push({
+      id: `${ts}_${Math.round(value * 100)}`,
+      fields: { ts, value, bets: 1, wins: value > 0 ? 1 : 0 },
+    });
+  }
+  return writes;
+}

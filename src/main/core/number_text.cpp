@@ -1,0 +1,26 @@
+#include "number_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace ravoline {
+
+double round_half_away(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+double round_half_even(double value) {
+  // remainder() takes the quotient rounded to nearest with ties to even, whatever the rounding mode.
+  return value - std::remainder(value, 1.0);
+}
+
+std::string number_text(double value) {
+  // Fixed notation of the largest double needs 309 digits before the point.
+  std::array<char, 400> buffer;
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+  return std::string(buffer.data(), written.ptr);
+}
+
+}  // namespace ravoline

@@ -1,0 +1,113 @@
+// A game on the main screen in the real window: start dialog, a fixed method, numbers on the table,
+// the money after each spin, and the game back after a restart.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
+import { By, newDataHome, startApp, until } from './harness.mjs';
+
+const EMAIL = 'joueur@example.org';
+const PASSWORD = 'roulette-36';
+
+const byTestId = (id) => By.css(`[data-testid="${id}"]`);
+const waitFor = (driver, id) => driver.wait(until.elementLocated(byTestId(id)), 15000);
+const button = (driver, text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
+const cell = (driver, n) => driver.findElement(By.css(`.table [data-number="${n}"]`));
+const text = async (driver, id) => (await driver.findElement(byTestId(id))).getText();
+const historyStrip = async (driver) =>
+  Promise.all((await driver.findElements(By.css('[data-testid="history"] .ball'))).map((ball) => ball.getText()));
+
+async function signIn(driver) {
+  await waitFor(driver, 'auth-screen');
+  await button(driver, 'Créer un compte').click();
+  await waitFor(driver, 'signup-form');
+  await driver.findElement(By.id('auth-signup-email')).sendKeys(EMAIL);
+  await driver.findElement(By.id('auth-signup-password')).sendKeys(PASSWORD);
+  await driver.findElement(By.id('auth-signup-confirm')).sendKeys(PASSWORD, Key.ENTER);
+  await waitFor(driver, 'main-screen');
+}
+
+/** Pages through the fixed-method view to the card of a method. */
+async function methodCard(driver, name) {
+  await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Méthodes"]')).click();
+  const next = await driver.findElement(By.css('[aria-label="Page suivante"]'));
+  for (;;) {
+    const cards = await driver.findElements(By.css(`[data-method="${name}"]`));
+    if (cards.length > 0) return cards[0];
+    assert.equal(await next.isEnabled(), true, `${name} not found in the fixed-method view`);
+    await next.click();
+  }
+}
+
+async function coveredNumbers(driver) {
+  return driver.executeScript(
+    `return [...document.querySelectorAll('.table [data-number].covered')].map((c) => Number(c.dataset.number)).sort((a, b) => a - b)`,
+  );
+}
+
+test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a restart brings the game back', async () => {
+  const dataHome = newDataHome();
+  let app = await startApp({ dataHome });
+  try {
+    const { driver } = app;
+    await signIn(driver);
+
+    await button(driver, '▶ Démarrer').click();
+    const capital = await driver.findElement(By.css('[data-field="capital"]'));
+    await capital.clear();
+    await capital.sendKeys('100');
+    await driver.findElement(By.css('[data-chip="3"]')).click();
+    await button(driver, 'Valider & démarrer').click();
+    await driver.wait(async () => (await text(driver, 'balance')) === '100,00', 5000);
+    assert.equal(await text(driver, 'chip'), '1€');
+
+    const card = await methodCard(driver, 'Douzaine Or');
+    await card.findElement(By.css('[role="switch"]')).click();
+    assert.deepEqual(await coveredNumbers(driver), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);
+
+    await cell(driver, 20).click();
+    await driver.wait(async () => (await text(driver, 'balance')) === '87,00', 5000);
+    assert.equal(await text(driver, 'level'), 'x2');
+    assert.equal(await text(driver, 'stake'), '28,00');
+
+    await cell(driver, 5).click();
+    await driver.wait(async () => (await text(driver, 'balance')) === '131,00', 5000);
+    assert.deepEqual(await historyStrip(driver), ['5', '20']);
+  } finally {
+    await app.quit();
+  }
+
+  app = await startApp({ dataHome });
+  try {
+    const { driver } = app;
+    await waitFor(driver, 'main-screen');
+    await driver.wait(async () => (await historyStrip(driver)).length === 2, 10000);
+    assert.deepEqual(await historyStrip(driver), ['5', '20']);
+    assert.equal(await text(driver, 'balance'), '131,00');
+    // Douzaine Or with the zero and the repeated 5.
+    assert.deepEqual(await coveredNumbers(driver), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);
+    const card = await methodCard(driver, 'Douzaine Or');
+    assert.equal(await card.findElement(By.css('[role="switch"]')).getAttribute('aria-checked'), 'true');
+  } finally {
+    await app.quit();
+  }
+});
+
+test('the keyboard enters numbers: 3 then 7 waits for Enter, 2 then 5 is 25, 8 goes at once', async () => {
+  const app = await startApp();
+  try {
+    const { driver } = app;
+    await signIn(driver);
+    const body = await driver.findElement(By.css('body'));
+    const type = async (...keys) => {
+      for (const key of keys) await body.sendKeys(key);
+    };
+    await type(' ', '3', '7');
+    assert.equal(await text(driver, 'typed'), '7');
+    await type(Key.ENTER);
+    await type(' ', '2', '5', ' ', '8');
+    await driver.wait(async () => (await historyStrip(driver)).length === 3, 5000);
+    assert.deepEqual(await historyStrip(driver), ['8', '25', '7']);
+  } finally {
+    await app.quit();
+  }
+});

@@ -1,0 +1,476 @@
+// Betting methods: which numbers each method plays, which methods exclude each other, the hit/miss/gap
+// bookkeeping, the per-method statistics, the detector ranking and the merge of the methods published
+// in the cloud.
+
+import { log } from '../log';
+import { wheelOrder, wheelPosition } from '../wheel';
+import { builtinMethods } from './builtin';
+
+export interface Method {
+  name: string;
+  kind: string;
+  fixedNumbers: number[];
+  enabled: boolean;
+  hits: number;
+  misses: number;
+  stakeSpent: number;
+  followTarget: number | null;
+  currentGap: number;
+  maxGap: number;
+  lastHitTour: number;
+  maxNumbers?: number;
+  id?: string;
+  fromFirebase?: boolean;
+}
+
+export interface TrackedNumber {
+  n: number;
+  chips: number;
+  tour: number;
+}
+
+/** What a method's numbers depend on besides the method itself. */
+export interface PlayContext {
+  playZero: boolean;
+  playRepetition: boolean;
+  lastSpun: number | null;
+  trackedNumbers: TrackedNumber[];
+}
+
+/** Current gap per method name, for the methods whose numbers change from spin to spin. */
+export type GapCounters = Record<string, number>;
+
+export const AI_NAME = 'Ravoline AI';
+export const SNIPER_NAME = 'SNIPER';
+
+function blankMethod(name: string, kind: string, fixedNumbers: number[] = []): Method {
+  return {
+    name,
+    kind,
+    fixedNumbers,
+    enabled: false,
+    hits: 0,
+    misses: 0,
+    stakeSpent: 0,
+    followTarget: null,
+    currentGap: 0,
+    maxGap: 0,
+    lastHitTour: 0,
+  };
+}
+
+export function initialMethods(): Method[] {
+  return builtinMethods().map((b) => ({
+    ...blankMethod(b.name, b.kind, [...b.fixedNumbers]),
+    ...(b.maxNumbers !== undefined ? { maxNumbers: b.maxNumbers } : {}),
+  }));
+}
+
+/** Kinds "fixed13", "fixed18", and any other kind of a fixed set (they all begin with "fixed"). */
+export function isFixedKind(kind: string): boolean {
+  return kind.startsWith('fixed');
+}
+
+/** A fixed set other than the two generated methods: the sets that exclude each other. */
+export function isAutresMethod(method: Method): boolean {
+  return (
+    isFixedKind(method.kind) &&
+    method.name !== AI_NAME &&
+    method.name !== SNIPER_NAME &&
+    method.kind !== 'suiveuse' &&
+    method.kind !== 'suiveusePro'
+  );
+}
+
+export function isSniper(method: Method): boolean {
+  return method.kind === 'sniperAI';
+}
+
+export function isAi(method: Method): boolean {
+  return method.kind === 'fixedAI' && method.name === AI_NAME;
+}
+
+export function isFollowMethod(method: Method): boolean {
+  return method.kind === 'suiveuse' || method.kind === 'suiveusePro';
+}
+
+/** The six pockets on each side of the target, the target itself, and 0. */
+function suiveuseNumbers(target: number): number[] {
+  const position = wheelPosition(target);
+  const numbers: number[] = [];
+  for (let offset = -6; offset <= 6; offset++) {
+    numbers.push(wheelOrder[(position + offset + wheelOrder.length) % wheelOrder.length]);
+  }
+  if (!numbers.includes(0)) numbers.push(0);
+  return numbers;
+}
+
+/** The set a method plays by its kind, without the zero and repetition extras. */
+export function methodBaseNumbers(method: Method, context: PlayContext): number[] {
+  if (isFixedKind(method.kind) || method.kind === 'sniperAI') return method.fixedNumbers;
+  if (method.kind === 'suiveusePro') return context.trackedNumbers.map((t) => t.n);
+  if (method.kind === 'suiveuse' && method.followTarget !== null) return suiveuseNumbers(method.followTarget);
+  return [];
+}
+
+/** What the method stakes on the next spin: its base set plus, once enabled, 0 and the last number. */
+export function methodNumbers(method: Method, context: PlayContext): number[] {
+  const numbers = new Set(methodBaseNumbers(method, context));
+  if (method.enabled) {
+    if (context.playZero) numbers.add(0);
+    if (context.playRepetition && context.lastSpun !== null) numbers.add(context.lastSpun);
+  }
+  return [...numbers];
+}
+
+/** Union of the numbers of the enabled methods. */
+export function coveredNumbers(methods: Method[], context: PlayContext): Set<number> {
+  const covered = new Set<number>();
+  for (const method of methods) {
+    if (method.enabled) for (const n of methodNumbers(method, context)) covered.add(n);
+  }
+  return covered;
+}
+
+/**
+ * Flips one method and applies the exclusivity rules: at most one of Ravoline AI, SNIPER and one fixed set,
+ * combined with any follow methods. Returns true when SNIPER's automatic mode must be switched off.
+ */
+export function toggleMethod(methods: Method[], index: number, lastSpun: number | null): boolean {
+  const method = methods[index];
+  if (!method) return false;
+  method.enabled = !method.enabled;
+  if (method.enabled && method.kind === 'suiveuse') method.followTarget = lastSpun;
+  if (!method.enabled || isFollowMethod(method)) return false;
+
+  for (const other of methods) {
+    if (other === method || !other.enabled) continue;
+    const excluded = isAutresMethod(method)
+      ? isAutresMethod(other) || isAi(other) || isSniper(other)
+      : isSniper(method)
+        ? isAi(other) || isAutresMethod(other)
+        : isAi(method)
+          ? isSniper(other) || isAutresMethod(other)
+          : false;
+    if (excluded) other.enabled = false;
+  }
+  // Left on, automatic targeting would enable SNIPER again at the next number.
+  return isAutresMethod(method) || isAi(method);
+}
+
+/** Hit, miss and gap bookkeeping of one method on a spin that is not paused. */
+export function countSpin(
+  method: Method,
+  n: number,
+  played: number[],
+  base: number[],
+  context: PlayContext,
+  gaps: GapCounters,
+): void {
+  const gap = gaps[method.name] ?? 0;
+  if (method.kind === 'suiveusePro') {
+    if (context.trackedNumbers.some((t) => t.n === n)) {
+      method.hits += 1;
+      gaps[method.name] = 0;
+    } else if (context.trackedNumbers.length > 0) {
+      method.misses += 1;
+      gaps[method.name] = gap + 1;
+    }
+    return;
+  }
+  if (played.length === 0) return;
+  if (played.includes(n)) {
+    method.hits += 1;
+    if (base.includes(n)) {
+      gaps[method.name] = 0;
+      log.info(`[WIN] ${method.name}: numéro ${n} dans numéros propres, écart reset`);
+    } else {
+      gaps[method.name] = gap + 1;
+      log.info(`[WIN-BONUS] ${method.name}: numéro ${n} via répétition/zéro, écart continue=${gap + 1}`);
+    }
+  } else {
+    method.misses += 1;
+    gaps[method.name] = gap + 1;
+    log.info(`[MISS] ${method.name}: numéro ${n} pas dans covered, écart=${gap + 1}`);
+  }
+}
+
+/** Gap counters move on the base set only while play is paused. */
+export function countPausedSpin(method: Method, n: number, base: number[], gaps: GapCounters): void {
+  if (base.length === 0) return;
+  gaps[method.name] = base.includes(n) ? 0 : (gaps[method.name] ?? 0) + 1;
+}
+
+export interface GapStats {
+  currentGap: number;
+  avgGap: number;
+  maxGap: number;
+  theo: number;
+  actual: number;
+  delta: number;
+  hits: number;
+  /** Counts of gaps 0 to 12 (12 holds every longer gap). */
+  gapDist: number[];
+}
+
+const COUNTED_GAP_KINDS = new Set(['fixedAI', 'sniperAI', 'suiveusePro']);
+
+export function gapStats(method: Method, history: number[], context: PlayContext, gaps: GapCounters): GapStats {
+  const numbers = new Set(methodNumbers(method, context));
+  const theo = (numbers.size / 37) * 100;
+  const gapDist = new Array<number>(13).fill(0);
+  let hits = 0;
+  let run = 0;
+  let gapSum = 0;
+  let gapCount = 0;
+  let maxGap = 0;
+  let previousHit = false;
+  for (let i = history.length - 1; i >= 0; i--) {
+    if (numbers.has(history[i])) {
+      hits += 1;
+      if (run > 0) {
+        gapSum += run;
+        gapCount += 1;
+        maxGap = Math.max(maxGap, run);
+        gapDist[Math.min(run, 12)] += 1;
+      } else if (previousHit) {
+        gapDist[0] += 1;
+      }
+      run = 0;
+      previousHit = true;
+    } else {
+      run += 1;
+      previousHit = false;
+    }
+  }
+  const actual = history.length === 0 ? 0 : (hits / history.length) * 100;
+  return {
+    currentGap: COUNTED_GAP_KINDS.has(method.kind) ? (gaps[method.name] ?? 0) : run,
+    avgGap: gapCount === 0 ? 0 : gapSum / gapCount,
+    maxGap,
+    theo,
+    actual,
+    delta: actual - theo,
+    hits,
+    gapDist,
+  };
+}
+
+export type Trend = 'up' | 'down' | 'neutral';
+
+export interface RecentPerformance {
+  hits: number;
+  total: number;
+  pct: number;
+  trend: Trend;
+}
+
+export function recentPerformance(
+  method: Method,
+  history: number[],
+  context: PlayContext,
+  window = 30,
+): RecentPerformance {
+  const recent = history.slice(0, window);
+  if (recent.length === 0) return { hits: 0, total: 0, pct: 0, trend: 'neutral' };
+  const numbers = new Set(methodNumbers(method, context));
+  const hitCount = (spins: number[]) => spins.filter((n) => numbers.has(n)).length;
+  const hits = hitCount(recent);
+  const total = recent.length;
+  let trend: Trend = 'neutral';
+  const half = Math.floor(total / 2);
+  if (half > 2) {
+    const newer = hitCount(recent.slice(0, half)) / half;
+    const older = hitCount(recent.slice(half)) / (total - half);
+    const p1 = newer * 100;
+    const p2 = older * 100;
+    if (p1 > p2 + 5) trend = 'up';
+    else if (p2 > p1 + 5) trend = 'down';
+  }
+  return { hits, total, pct: (hits / total) * 100, trend };
+}
+
+export type SizeFilter = 'all' | '13' | '18';
+
+export interface DetectorEntry {
+  method: Method;
+  perf: RecentPerformance;
+  gap: GapStats;
+  score: number;
+}
+
+/** Spins the detector waits for before it ranks anything. */
+export const DETECTOR_MIN_SPINS = 5;
+
+/** Ranking of the fixed sets by recent hit rate, edge over chance and waiting gap, best first. */
+export function detectorRanking(
+  methods: Method[],
+  history: number[],
+  context: PlayContext,
+  gaps: GapCounters,
+  filter: SizeFilter,
+  window: number,
+): DetectorEntry[] {
+  if (history.length < DETECTOR_MIN_SPINS) return [];
+  const byName = new Map<string, Method>();
+  for (const method of methods) {
+    if (!isFixedKind(method.kind) || method.name === AI_NAME || method.name === SNIPER_NAME) continue;
+    if (filter === '13' && method.kind !== 'fixed13') continue;
+    if (filter === '18' && method.kind !== 'fixed18') continue;
+    if (!byName.has(method.name) || method.fromFirebase) byName.set(method.name, method);
+  }
+  const entries = [...byName.values()].map((method) => {
+    const perf = recentPerformance(method, history, context, window);
+    const gap = gapStats(method, history, context, gaps);
+    const theo = (methodNumbers(method, context).length / 37) * 100;
+    const delta = perf.pct - theo;
+    const trendBonus = perf.trend === 'up' ? 5 : perf.trend === 'down' ? -3 : 0;
+    const score = perf.pct + (delta > 0 ? delta * 2 : delta) + Math.min(gap.currentGap * 2, 20) + trendBonus;
+    return { method, perf, gap, score };
+  });
+  return entries.sort((a, b) => b.score - a.score);
+}
+
+/** The methods of the fixed-method view, best delta over chance first. */
+export function fixedViewMethods(
+  methods: Method[],
+  history: number[],
+  context: PlayContext,
+  gaps: GapCounters,
+): { method: Method; stats: GapStats }[] {
+  return methods
+    .filter((m) => m.name !== AI_NAME && m.name !== SNIPER_NAME && m.kind !== 'suiveusePro')
+    .map((method) => ({ method, stats: gapStats(method, history, context, gaps) }))
+    .sort((a, b) => b.stats.delta - a.stats.delta);
+}
+
+/** A method card finds its method by id for cloud methods, by name for the others. */
+export function findMethodIndex(methods: Method[], method: Pick<Method, 'name' | 'id' | 'fromFirebase'>): number {
+  if (method.fromFirebase && method.id) return methods.findIndex((m) => m.fromFirebase && m.id === method.id);
+  return methods.findIndex((m) => !m.fromFirebase && m.name === method.name);
+}
+
+/** A document of the shared cloud method list: its id and its fields. */
+export interface CloudMethodDoc {
+  id: string;
+  [field: string]: unknown;
+}
+
+function pocketNumbers(value: unknown, limit = Infinity): number[] {
+  if (!Array.isArray(value)) return [];
+  return value.filter((n): n is number => Number.isInteger(n) && n >= 0 && n <= 36).slice(0, limit);
+}
+
+function cloudMethodFrom(doc: CloudMethodDoc, existing: Method | undefined): Method {
+  const fixedNumbers = pocketNumbers(doc.fixedNumbers);
+  const kind =
+    typeof doc.kind === 'string' && doc.kind !== '' ? doc.kind : fixedNumbers.length <= 13 ? 'fixed13' : 'fixed18';
+  return {
+    name: typeof doc.name === 'string' && doc.name !== '' ? doc.name : doc.id,
+    kind,
+    fixedNumbers,
+    enabled: existing ? existing.enabled : doc.enabledDefault === true,
+    hits: existing?.hits ?? 0,
+    misses: existing?.misses ?? 0,
+    stakeSpent: existing?.stakeSpent ?? 0,
+    followTarget: existing?.followTarget ?? null,
+    currentGap: 0,
+    maxGap: 0,
+    lastHitTour: 0,
+    id: doc.id,
+    fromFirebase: true,
+  };
+}
+
+/**
+ * Merges a delivery of the cloud method list. The list is replaced only when the set of ids changed (or it held
+ * no cloud method yet); returns null when it stays as it is.
+ */
+export function mergeCloudMethods(methods: Method[], docs: CloudMethodDoc[]): Method[] | null {
+  const current = methods.filter((m) => m.fromFirebase);
+  const currentIds = new Set(current.map((m) => m.id));
+  const newIds = new Set(docs.map((d) => d.id));
+  const idsChanged =
+    docs.some((d) => !currentIds.has(d.id)) || current.some((m) => m.id === undefined || !newIds.has(m.id));
+  if (current.length > 0 ? !idsChanged : docs.length === 0) return null;
+
+  const byId = new Map(current.map((m) => [m.id, m]));
+  const merged = [...methods.filter((m) => !m.fromFirebase), ...docs.map((d) => cloudMethodFrom(d, byId.get(d.id)))];
+  let keptAutres = false;
+  for (const method of merged) {
+    if (!method.enabled || !isAutresMethod(method)) continue;
+    if (keptAutres) method.enabled = false;
+    keptAutres = true;
+  }
+  log.info('[Ravoline] Firebase methods updated:', docs.length, 'methods (preserved enabled states)');
+  return merged;
+}
+
+/** The saved form of a method, keys in their stored order. */
+export function savedMethod(method: Method): Record<string, unknown> {
+  return {
+    name: method.name,
+    kind: method.kind,
+    fixedNumbers: method.fixedNumbers.slice(0, 37),
+    enabled: method.enabled,
+    hits: method.hits,
+    misses: method.misses,
+    stakeSpent: method.stakeSpent,
+    followTarget: method.followTarget,
+    currentGap: method.currentGap,
+    maxGap: method.maxGap,
+    lastHitTour: method.lastHitTour,
+    ...(method.id !== undefined ? { id: method.id } : {}),
+    ...(method.fromFirebase !== undefined ? { fromFirebase: method.fromFirebase } : {}),
+    ...(method.maxNumbers !== undefined ? { maxNumbers: method.maxNumbers } : {}),
+  };
+}
+
+type SavedRecord = Record<string, unknown>;
+
+const numberOr = (value: unknown, fallback: number) =>
+  typeof value === 'number' && Number.isFinite(value) ? value : fallback;
+
+/** A saved method's values laid over a method; name and kind stay those of the method. */
+function withSaved(method: Method, saved: SavedRecord): Method {
+  const target = saved.followTarget;
+  return {
+    ...method,
+    fixedNumbers: Array.isArray(saved.fixedNumbers) ? pocketNumbers(saved.fixedNumbers, 37) : method.fixedNumbers,
+    enabled: saved.enabled === true,
+    hits: numberOr(saved.hits, 0),
+    misses: numberOr(saved.misses, 0),
+    stakeSpent: numberOr(saved.stakeSpent, 0),
+    followTarget: Number.isInteger(target) && (target as number) >= 0 && (target as number) <= 36 ? (target as number) : null,
+    currentGap: numberOr(saved.currentGap, 0),
+    maxGap: numberOr(saved.maxGap, 0),
+    lastHitTour: numberOr(saved.lastHitTour, 0),
+    ...(typeof saved.maxNumbers === 'number' ? { maxNumbers: saved.maxNumbers } : {}),
+    ...(typeof saved.id === 'string' ? { id: saved.id } : {}),
+  };
+}
+
+/**
+ * The built-in list with the saved methods laid over it (by name, or by kind for the generated and follow
+ * methods), then the saved cloud methods appended. Two or more enabled fixed sets come back all disabled.
+ */
+export function restoreMethods(saved: unknown): Method[] {
+  const records = (Array.isArray(saved) ? saved : []).filter(
+    (r): r is SavedRecord => typeof r === 'object' && r !== null && typeof (r as SavedRecord).name === 'string',
+  );
+  const local = records.filter((r) => r.fromFirebase !== true);
+  const methods = initialMethods().map((method) => {
+    const match =
+      local.find((r) => r.name === method.name) ??
+      (method.kind !== 'fixed13' ? local.find((r) => r.kind === method.kind) : undefined);
+    return match ? withSaved(method, match) : method;
+  });
+  for (const record of records.filter((r) => r.fromFirebase === true)) {
+    const kind = typeof record.kind === 'string' ? record.kind : 'fixed13';
+    methods.push({ ...withSaved(blankMethod(record.name as string, kind), record), fromFirebase: true });
+  }
+
+  const enabledFixed = methods.filter((m) => m.enabled && isFixedKind(m.kind) && m.name !== AI_NAME && m.name !== SNIPER_NAME);
+  if (enabledFixed.length > 1) for (const method of enabledFixed) method.enabled = false;
+  return methods;
+}
