@@ -93,10 +93,10 @@ TEST(MarkovMatrix, ValueAboveThirtySixBreaksTwoPairsAndKeepsTheOlderExponents) {
   // Pairs i = 1..5: (3<-40) and (40<-5) are skipped; (5<-6) still weighs d^2.
   const auto m = MarkovMatrix::from_history(Spins{1, 3, 40, 5, 6, 7}, d);
   EXPECT_EQ(m.total_transitions, 3u);
-  EXPECT_DOUBLE_EQ(m.weights[3][1], 1.0);
-  EXPECT_DOUBLE_EQ(m.weights[6][5], d * d * d);
-  EXPECT_DOUBLE_EQ(m.weights[7][6], d * d * d * d);
-  EXPECT_DOUBLE_EQ(m.row_totals[6], d * d * d);
+  EXPECT_DOUBLE_EQ(m.weight(3, 1), 1.0);
+  EXPECT_DOUBLE_EQ(m.weight(6, 5), d * d * d);
+  EXPECT_DOUBLE_EQ(m.weight(7, 6), d * d * d * d);
+  EXPECT_DOUBLE_EQ(m.row_total(6), d * d * d);
   EXPECT_EQ(m.newest_spin, 1);
 }
 
@@ -108,7 +108,7 @@ TEST(MarkovMatrix, PredictSmoothsWithAFloorOfFiveHundredthsAndKeepsEqualOnesAsce
     h.push_back(1);
   }
   const auto m = MarkovMatrix::from_history(h, 1.0);
-  ASSERT_DOUBLE_EQ(m.row_totals[1], 30.0);
+  ASSERT_DOUBLE_EQ(m.row_total(1), 30.0);
   const double alpha = std::max(2 * std::exp(-1.0), 0.05);
   const auto p = m.predict(1, 5);
   ASSERT_EQ(p.size(), 2u);
@@ -123,7 +123,7 @@ TEST(MarkovMatrix, PredictSmoothsWithAFloorOfFiveHundredthsAndKeepsEqualOnesAsce
 
 TEST(MarkovMatrix, PredictNeedsARowTotalOfThree) {
   const auto m = MarkovMatrix::from_history(Spins{5, 9, 5, 9, 5, 9, 5}, 1.0);
-  EXPECT_DOUBLE_EQ(m.row_totals[9], 3.0);
+  EXPECT_DOUBLE_EQ(m.row_total(9), 3.0);
   EXPECT_EQ(m.predict(9, 5).size(), 1u);
   const auto fewer = MarkovMatrix::from_history(Spins{5, 9, 5, 9, 5}, 1.0);
   EXPECT_TRUE(fewer.predict(9, 5).empty());
@@ -146,9 +146,9 @@ TEST(MarkovMatrix, AddingTheNewestSpinMatchesARebuild) {
       ASSERT_EQ(grown.total_transitions, rebuilt.total_transitions);
       ASSERT_EQ(grown.newest_spin, rebuilt.newest_spin);
       for (int a = 0; a < kPockets; ++a) {
-        ASSERT_NEAR(grown.row_totals[a], rebuilt.row_totals[a], 1e-12 * rebuilt.row_totals[a]);
+        ASSERT_NEAR(grown.row_total(a), rebuilt.row_total(a), 1e-12 * rebuilt.row_total(a));
         for (int b = 0; b < kPockets; ++b)
-          ASSERT_NEAR(grown.weights[a][b], rebuilt.weights[a][b], 1e-12 * rebuilt.weights[a][b]);
+          ASSERT_NEAR(grown.weight(a, b), rebuilt.weight(a, b), 1e-12 * rebuilt.weight(a, b));
         const auto g = grown.predict(a, 7);
         const auto r = rebuilt.predict(a, 7);
         ASSERT_EQ(g.size(), r.size());
@@ -161,6 +161,26 @@ TEST(MarkovMatrix, AddingTheNewestSpinMatchesARebuild) {
   }
 }
 
+// Long growth outlives the range the weights are scaled within; a decay of 0 keeps only the
+// newest pair at every step.
+TEST(MarkovMatrix, GrowingPastTheScaleRangeAndWithoutDecayMatchesARebuild) {
+  for (const auto& [decay, length] : {std::pair{0.9, 4000}, std::pair{0.0, 50}}) {
+    Spins newest_first;
+    MarkovMatrix grown = MarkovMatrix::from_history({}, decay);
+    for (int i = 0; i < length; ++i) {
+      const auto s = static_cast<uint8_t>((i * 7 + i / 37) % 37);
+      grown.add_newest(s);
+      newest_first.insert(newest_first.begin(), s);
+    }
+    const auto rebuilt = MarkovMatrix::from_history(newest_first, decay);
+    for (int a = 0; a < kPockets; ++a) {
+      ASSERT_NEAR(grown.row_total(a), rebuilt.row_total(a), 1e-12 * rebuilt.row_total(a)) << decay;
+      for (int b = 0; b < kPockets; ++b)
+        ASSERT_NEAR(grown.weight(a, b), rebuilt.weight(a, b), 1e-12 * rebuilt.weight(a, b)) << decay;
+    }
+  }
+}
+
 TEST(MarkovMatrix, GrowingFromABuiltSliceContinuesIt) {
   const Spins h = {4, 8, 15, 16, 23, 42, 4, 8, 15, 16};
   auto grown = MarkovMatrix::from_history(std::span(h).subspan(3), 0.9);
@@ -169,8 +189,8 @@ TEST(MarkovMatrix, GrowingFromABuiltSliceContinuesIt) {
   grown.add_newest(4);
   const auto rebuilt = MarkovMatrix::from_history(h, 0.9);
   EXPECT_EQ(grown.total_transitions, rebuilt.total_transitions);
-  EXPECT_NEAR(grown.weights[16][15], rebuilt.weights[16][15], 1e-15);
-  EXPECT_NEAR(grown.weights[8][4], 1 + std::pow(0.9, 6), 1e-15);
+  EXPECT_NEAR(grown.weight(16, 15), rebuilt.weight(16, 15), 1e-15);
+  EXPECT_NEAR(grown.weight(8, 4), 1 + std::pow(0.9, 6), 1e-15);
 }
 
 }  // namespace

@@ -13,21 +13,27 @@ constexpr double kMinRowTotal = 3.0;
 // The numbers seen after `from`, each with (weight + alpha) / (37 alpha + T), highest first;
 // equal probabilities keep ascending number order. Unseen numbers are never candidates.
 std::vector<MarkovCandidate> ranked_successors(const MarkovMatrix& m, int from, double alpha_floor) {
-  const auto& row = m.weights[from];
-  const double total = m.row_totals[from];
+  const double total = m.row_total(from);
   const double alpha = std::max(2.0 * std::exp(-total / 30.0), alpha_floor);
   std::vector<MarkovCandidate> ranked;
-  for (int b = 0; b < kPockets; ++b)
-    if (row[b] > 0)
-      ranked.push_back({static_cast<uint8_t>(b), (row[b] + alpha) / (kPockets * alpha + total)});
+  ranked.reserve(kPockets);
+  for (int b = 0; b < kPockets; ++b) {
+    const double w = m.weight(from, b);
+    if (w > 0) ranked.push_back({static_cast<uint8_t>(b), (w + alpha) / (kPockets * alpha + total)});
+  }
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const MarkovCandidate& x, const MarkovCandidate& y) { return x.probability > y.probability; });
   return ranked;
 }
 
 bool has_ranked_row(const MarkovMatrix& m, int from) {
-  return is_wheel_number(from) && !(m.row_totals[from] < kMinRowTotal);
+  return is_wheel_number(from) && !(m.row_total(from) < kMinRowTotal);
 }
+
+// The scale stays within these bounds between folds; far from the ends of the double range,
+// so that dividing a new pair's weight by the scale stays exact to the last digits.
+constexpr double kSmallestScale = 1e-150;
+constexpr double kLargestScale = 1e150;
 
 // Truncates a decayed weight toward zero; a factor above 1 can push it past the counter's range.
 uint32_t truncate_to_count(double weight) {
@@ -47,8 +53,8 @@ MarkovMatrix MarkovMatrix::from_history(std::span<const uint8_t> history, double
     const int older = history[i];
     if (!is_wheel_number(newer) || !is_wheel_number(older)) continue;
     const double w = std::pow(decay, static_cast<double>(i - 1));
-    m.weights[older][newer] += w;
-    m.row_totals[older] += w;
+    m.stored_[older][newer] += w;
+    m.stored_totals_[older] += w;
     ++m.total_transitions;
   }
   if (!history.empty()) m.newest_spin = history[0];
@@ -57,17 +63,24 @@ MarkovMatrix MarkovMatrix::from_history(std::span<const uint8_t> history, double
 
 void MarkovMatrix::add_newest(uint8_t spin) {
   if (newest_spin) {
-    for (auto& row : weights)
-      for (double& w : row) w *= decay;
-    for (double& t : row_totals) t *= decay;
+    scale_ *= decay;
+    // Also reached by a decay of 0 (the older weights vanish) or a non-finite one.
+    if (!(std::abs(scale_) >= kSmallestScale && std::abs(scale_) <= kLargestScale)) fold_scale();
     const int older = *newest_spin;
     if (is_wheel_number(older) && is_wheel_number(spin)) {
-      weights[older][spin] += 1.0;
-      row_totals[older] += 1.0;
+      stored_[older][spin] += 1.0 / scale_;
+      stored_totals_[older] += 1.0 / scale_;
       ++total_transitions;
     }
   }
   newest_spin = spin;
+}
+
+void MarkovMatrix::fold_scale() {
+  for (auto& row : stored_)
+    for (double& w : row) w *= scale_;
+  for (double& t : stored_totals_) t *= scale_;
+  scale_ = 1.0;
 }
 
 std::vector<MarkovCandidate> MarkovMatrix::predict(int from, std::size_t n) const {
@@ -87,11 +100,11 @@ MarkovPredictionResult get_markov_predictions_with_decay(std::span<const uint8_t
   const int last = history[0];
   if (!has_ranked_row(m, last)) return result;
 
-  const double total = m.row_totals[last];
+  const double total = m.row_total(last);
   auto ranked = ranked_successors(m, last, 0.1);
   if (ranked.size() > count) ranked.resize(count);
   for (const auto& c : ranked)
-    result.predictions.push_back({c.number, c.probability, truncate_to_count(m.weights[last][c.number])});
+    result.predictions.push_back({c.number, c.probability, truncate_to_count(m.weight(last, c.number))});
 
   if (!ranked.empty()) {
     const double gap = ranked.size() == 1 ? ranked[0].probability : ranked[0].probability - ranked[1].probability;

@@ -19,10 +19,8 @@ struct MarkovCandidate {
   double probability;
 };
 
-struct MarkovMatrix {
-  // weights[a][b]: decayed weight of the transitions where a was followed by b.
-  std::array<std::array<double, kPockets>, kPockets> weights{};
-  std::array<double, kPockets> row_totals{};
+class MarkovMatrix {
+ public:
   double decay = 1.0;
   uint32_t total_transitions = 0;  // pairs counted, each counting 1 whatever its weight
   std::optional<uint8_t> newest_spin;  // the newest spin seen, so the history can keep growing
@@ -32,12 +30,28 @@ struct MarkovMatrix {
   static MarkovMatrix from_history(std::span<const uint8_t> history, double decay);
 
   // Grows the history by one spin at its newest end: every weight so far ages by one factor
-  // of decay and the new pair enters with weight 1. Equal to rebuilding with from_history.
+  // of decay and the new pair enters with weight 1. Equal to rebuilding with from_history,
+  // in constant time.
   void add_newest(uint8_t spin);
+
+  // Decayed weight of the transitions where a was followed by b (both 0..36).
+  double weight(int a, int b) const { return stored_[a][b] * scale_; }
+  // Sum of row a.
+  double row_total(int a) const { return stored_totals_[a] * scale_; }
 
   // Ranked successors of `from` (at most n): the numbers seen after it, with smoothed
   // probabilities; empty when from is above 36 or its row total is below 3.
   std::vector<MarkovCandidate> predict(int from, std::size_t n) const;
+
+ private:
+  // Ageing every weight by decay at each new spin would touch all 37 x 37 cells; instead the
+  // cells hold weights divided by a common scale, ageing multiplies the scale alone, and the
+  // scale is folded back into the cells only before it leaves the comfortable double range.
+  void fold_scale();
+
+  std::array<std::array<double, kPockets>, kPockets> stored_{};
+  std::array<double, kPockets> stored_totals_{};
+  double scale_ = 1.0;
 };
 
 struct MarkovPrediction {

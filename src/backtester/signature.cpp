@@ -79,6 +79,7 @@ std::vector<uint8_t> DealerSignature::predict(int last, std::size_t count) const
   const auto [low, high] = distance_range();
   const int origin = wheel_position(last);
   std::vector<uint8_t> pockets;
+  pockets.reserve(std::min<std::size_t>(count, static_cast<std::size_t>(high - low + 1)));
   for (int32_t j = low; j <= high && pockets.size() < count; ++j)
     pockets.push_back(WHEEL_ORDER[wrap_position(origin + j)]);
   return pockets;

@@ -1,4 +1,4 @@
-#include "wheel.h"
+#include "backtester/wheel.h"
 
 #include <algorithm>
 #include <cstdlib>

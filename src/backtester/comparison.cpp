@@ -1,0 +1,30 @@
+#include "comparison.h"
+
+#include <limits>
+
+namespace ravoline {
+
+MultiStrategyResult compare_strategies(const BacktestConfig& config) {
+  MultiStrategyResult r;
+  r.best_profit = std::numeric_limits<double>::lowest();
+  BacktestConfig run = config;
+  for (std::string_view name : BACKTEST_STRATEGIES) {
+    run.strategy = name;
+    BacktestResult result = run_backtest(run);
+    // Strictly greater: on equal profits the earlier strategy stays the best.
+    if (result.profit > r.best_profit) {
+      r.best_profit = result.profit;
+      r.best_strategy = name;
+    }
+    r.results.emplace_back(std::string(name), std::move(result));
+  }
+  return r;
+}
+
+void to_json(nlohmann::ordered_json& j, const MultiStrategyResult& r) {
+  nlohmann::ordered_json results = nlohmann::ordered_json::array();
+  for (const auto& [name, result] : r.results) results.push_back({name, result});
+  j = {{"results", std::move(results)}, {"best_strategy", r.best_strategy}, {"best_profit", r.best_profit}};
+}
+
+}  // namespace ravoline

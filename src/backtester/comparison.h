@@ -1,0 +1,24 @@
+#pragma once
+// Backtests every strategy on the same history and settings and names the most profitable.
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backtester.h"
+
+namespace ravoline {
+
+struct MultiStrategyResult {
+  std::vector<std::pair<std::string, BacktestResult>> results;  // in BACKTEST_STRATEGIES order
+  std::string best_strategy;
+  double best_profit = 0;
+};
+
+// The configuration's own strategy plays no part.
+MultiStrategyResult compare_strategies(const BacktestConfig& config);
+
+void to_json(nlohmann::ordered_json& j, const MultiStrategyResult& r);
+
+}  // namespace ravoline
