@@ -7,7 +7,12 @@ import { startApp, xInput, By, until } from './harness.mjs';
 const storedCalibration = (driver) =>
   driver.executeScript("return JSON.parse(localStorage.getItem('quintar_calibration'))");
 
-const text = async (driver, testId) => driver.findElement(By.css(`[data-testid="${testId}"]`)).getText();
+// Read in one script, so an element re-rendered meanwhile cannot go stale between finding and reading.
+const text = (driver, testId) =>
+  driver.executeScript(
+    'const el = document.querySelector(`[data-testid="${arguments[0]}"]`); return el ? el.innerText : null',
+    testId,
+  );
 
 // Signs in with a new account of the embedded cloud and opens the screen by its address.
 async function openCalibration(driver) {
@@ -24,12 +29,11 @@ async function openCalibration(driver) {
 // Points the real pointer at (x, y), waits until the overlay shows it, and presses a key.
 async function pointAndPress(driver, x, y, key) {
   xInput('move', x, y);
-  await driver.wait(async () => {
-    const live = await driver.findElements(By.css('.overlay .live'));
-    return live.length === 1 && (await live[0].getText()) === `X: ${x}, Y: ${y}`;
-  }, 5000);
+  const liveText = () =>
+    driver.executeScript("const live = document.querySelector('.overlay .live'); return live && live.textContent.trim()");
+  await driver.wait(async () => (await liveText()) === `X: ${x}, Y: ${y}`, 5000);
   xInput('key', key);
-  await driver.wait(async () => (await driver.findElements(By.css('.overlay'))).length === 0, 5000);
+  await driver.wait(async () => !(await driver.executeScript("return !!document.querySelector('.overlay')")), 5000);
 }
 
 async function capture(driver, testId, x, y) {
