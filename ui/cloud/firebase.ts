@@ -38,7 +38,7 @@ import {
   type QuerySnapshot as FirestoreQuerySnapshot,
 } from 'firebase/firestore';
 import { getFunctions, httpsCallable, type Functions } from 'firebase/functions';
-import { collectionQuery, collectionRef, docRef } from './paths';
+import { CloudRefs, docRef } from './paths';
 import {
   CloudError,
   toCloudError,
@@ -49,7 +49,6 @@ import {
   type DocRef,
   type DocSnapshot,
   type DocumentData,
-  type QueryOptions,
   type QuerySnapshot,
   type ServerTimestampSentinel,
   type SetOptions,
@@ -103,13 +102,14 @@ function querySnapshot(snapshot: FirestoreQuerySnapshot): QuerySnapshot {
   return { docs: snapshot.docs.map((d) => ({ id: d.id, path: d.ref.path, data: d.data() as DocumentData })) };
 }
 
-export class FirebaseCloud implements CloudService {
+export class FirebaseCloud extends CloudRefs implements CloudService {
   readonly kind = 'firebase' as const;
   private readonly auth: Auth;
   private readonly db: Firestore;
   private readonly functions: Functions;
 
   constructor(settings: FirebaseSettings) {
+    super();
     const app = appFor(settings);
     this.auth = initializeAuth(app, { persistence: [indexedDBLocalPersistence, browserLocalPersistence] });
     this.db = getFirestore(app);
@@ -159,18 +159,6 @@ export class FirebaseCloud implements CloudService {
   }
 
   // ---- Documents ---------------------------------------------------------------------------
-
-  doc(...segments: string[]): DocRef {
-    return docRef(segments);
-  }
-
-  collection(...segments: string[]): CollectionRef {
-    return collectionRef(segments);
-  }
-
-  query(source: CollectionRef, options: QueryOptions): CollectionQuery {
-    return collectionQuery(source, options);
-  }
 
   getDoc(ref: DocRef): Promise<DocSnapshot> {
     return guarded(async () => docSnapshot(await getDoc(doc(this.db, ref.path))));

@@ -2,7 +2,7 @@
 // and documents in the web view's IndexedDB (so they survive restarts) and answers with the
 // hosted service's error codes and access rules, so the page behaves the same against either.
 import { log } from '../log';
-import { collectionQuery, collectionRef, docRef, parentPath } from './paths';
+import { CloudRefs, docRef, parentPath } from './paths';
 import {
   RECORD_SPIN_FUNCTION,
   Refusal,
@@ -322,7 +322,7 @@ class LocalBatch implements WriteBatch {
 
 // ---- The service -----------------------------------------------------------------------------
 
-export class LocalCloud implements CloudService {
+export class LocalCloud extends CloudRefs implements CloudService {
   readonly kind = 'local' as const;
   readonly admin: LocalCloudAdmin;
 
@@ -343,6 +343,7 @@ export class LocalCloud implements CloudService {
   private writeQueue: Promise<unknown> = Promise.resolve();
 
   constructor(options: LocalCloudOptions = {}) {
+    super();
     this.now = options.now ?? Date.now;
     this.hashIterations = options.hashIterations ?? DEFAULT_HASH_ITERATIONS;
     this.ready = this.open(options.indexedDB ?? globalThis.indexedDB, options.databaseName ?? DEFAULT_DATABASE);
@@ -517,18 +518,6 @@ export class LocalCloud implements CloudService {
   }
 
   // ---- Documents ---------------------------------------------------------------------------
-
-  doc(...segments: string[]): DocRef {
-    return docRef(segments);
-  }
-
-  collection(...segments: string[]): CollectionRef {
-    return collectionRef(segments);
-  }
-
-  query(collection: CollectionRef, options: QueryOptions): CollectionQuery {
-    return collectionQuery(collection, options);
-  }
 
   async getDoc(ref: DocRef): Promise<DocSnapshot> {
     await this.storeReady();

@@ -30,6 +30,21 @@ export function collectionQuery(collection: CollectionRef, options: QueryOptions
   return { type: 'query', collection, options: { ...options } };
 }
 
+/** The reference builders of `CloudService`: plain values, so the same for every implementation. */
+export abstract class CloudRefs {
+  doc(...segments: string[]): DocRef {
+    return docRef(segments);
+  }
+
+  collection(...segments: string[]): CollectionRef {
+    return collectionRef(segments);
+  }
+
+  query(collection: CollectionRef, options: QueryOptions): CollectionQuery {
+    return collectionQuery(collection, options);
+  }
+}
+
 /** The collection path that holds a document path ("users/u1/sessions/s1" → "users/u1/sessions"). */
 export function parentPath(documentPath: string): string {
   return documentPath.slice(0, documentPath.lastIndexOf('/'));
