@@ -1,26 +1,14 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetLogSink, setLogSink } from '../log';
+import { MemoryStorage } from '../main/testing/fakes';
 import { LocalCloud } from './local';
 import type { DocumentData } from './service';
-import { PENDING_PNL_KEY, createCloudSync, type PageStorage, type PnlEntry, type SyncMethod } from './sync';
+import { PENDING_PNL_KEY, createCloudSync, type PnlEntry, type SyncMethod } from './sync';
 
 // The clock and the flush timers are fake; LocalCloud's IndexedDB (fake-indexeddb) runs on the
 // real setImmediate, so awaiting a cloud call needs no timer advance.
 const START = 1_700_000_000_000;
-
-class MemoryStorage implements PageStorage {
-  readonly items = new Map<string, string>();
-  getItem(key: string) {
-    return this.items.get(key) ?? null;
-  }
-  setItem(key: string, value: string) {
-    this.items.set(key, value);
-  }
-  removeItem(key: string) {
-    this.items.delete(key);
-  }
-}
 
 let lines: { at: number; text: string }[];
 const linesWith = (part: string) => lines.filter((line) => line.text.includes(part));
