@@ -3,36 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "args.h"
-#include "fake_platform.h"
+#include "command_cases.h"
 
 namespace ravoline {
 namespace {
 
 using nlohmann::json;
 
-struct Call {
-  const char* name;
-  const char* args;
-  const char* answer;  // the answer on the wire, or nullptr when the call must reject
-  const char* error;   // the rejection text when answer is nullptr
-};
-
-void PrintTo(const Call& call, std::ostream* out) { *out << call.name << " " << call.args; }
+using Call = testing::CommandCase;
 
 class DispatcherTest : public ::testing::TestWithParam<Call> {};
 
 TEST_P(DispatcherTest, AnswersOrRejectsWithTheExactText) {
-  testing::FakeDesktop desktop;
-  auto platform = desktop.platform();
   const Call& c = GetParam();
-  const auto outcome = dispatch(c.name, json::parse(c.args), platform);
-  if (c.answer) {
-    ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(to_wire(outcome.value), c.answer);
-  } else {
-    ASSERT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.error, c.error);
-  }
+  testing::expect_outcome(testing::run_command(c.name, json::parse(c.args)), c.answer, c.error);
 }
 
 const Call kCalls[] = {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dispatcher.h"
-#include "fake_platform.h"
+#include "command_cases.h"
 
 namespace ravoline {
 namespace {
@@ -16,11 +16,7 @@ json tiers_config() {
     "min_history_for_prediction":0,"page_only":"ignored"})");
 }
 
-CommandOutcome call(const char* name, const json& args) {
-  testing::FakeDesktop desktop;
-  auto platform = desktop.platform();
-  return dispatch(name, args, platform);
-}
+const auto call = testing::run_command;
 
 TEST(EvaluationCommands, BacktestAnswersWithItsFieldsInOrder) {
   const auto outcome = call("run_backtest", {{"config", tiers_config()}});

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dispatcher.h"
-#include "fake_platform.h"
+#include "command_cases.h"
 
 namespace ravoline {
 namespace {
@@ -27,13 +27,7 @@ TEST_P(PointerCommandTest, PostsExactlyThisOrNothing) {
   auto platform = desktop.platform();
   const PointerCall& c = GetParam();
   const auto outcome = dispatch(c.name, json::parse(c.args), platform);
-  if (c.answer) {
-    ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(to_wire(outcome.value), c.answer);
-  } else {
-    ASSERT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.error, c.error);
-  }
+  testing::expect_outcome(outcome, c.answer, c.error);
   EXPECT_EQ(desktop.calls, c.desktop);
 }
 

@@ -3,38 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "dispatcher.h"
-#include "fake_platform.h"
+#include "command_cases.h"
 
 namespace ravoline {
 namespace {
 
 using nlohmann::json;
 
-struct Call {
-  const char* name;
-  const char* args;
-  const char* answer;  // the answer on the wire, or nullptr when the call must reject
-  const char* error;   // the rejection text when answer is nullptr
-};
-
-CommandOutcome run(const char* name, const json& args) {
-  testing::FakeDesktop desktop;
-  auto platform = desktop.platform();
-  return dispatch(name, args, platform);
-}
+using Call = testing::CommandCase;
+using testing::run_command;
 
 class PredictorCommandTest : public ::testing::TestWithParam<Call> {};
 
 TEST_P(PredictorCommandTest, AnswersOrRejectsWithTheExactText) {
   const Call& c = GetParam();
-  const auto outcome = run(c.name, json::parse(c.args));
-  if (c.answer) {
-    ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(to_wire(outcome.value), c.answer);
-  } else {
-    ASSERT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.error, c.error);
-  }
+  testing::expect_outcome(run_command(c.name, json::parse(c.args)), c.answer, c.error);
 }
 
 const Call kCalls[] = {
@@ -111,10 +94,10 @@ const json kHistory = json::parse("[7,3,7,3,7,3,7,9,7,1]");
 
 TEST(MarkovCommand, MissingOrNullDecayFactorMeansPointNinetySeven) {
   const auto explicit_default =
-      run("get_markov_predictions", {{"history", kHistory}, {"count", 10}, {"decayFactor", 0.97}});
-  const auto missing = run("get_markov_predictions", {{"history", kHistory}, {"count", 10}});
-  const auto null = run("get_markov_predictions", {{"history", kHistory}, {"count", 10}, {"decayFactor", nullptr}});
-  const auto one = run("get_markov_predictions", {{"history", kHistory}, {"count", 10}, {"decayFactor", 1}});
+      run_command("get_markov_predictions", {{"history", kHistory}, {"count", 10}, {"decayFactor", 0.97}});
+  const auto missing = run_command("get_markov_predictions", {{"history", kHistory}, {"count", 10}});
+  const auto null = run_command("get_markov_predictions", {{"history", kHistory}, {"count", 10}, {"decayFactor", nullptr}});
+  const auto one = run_command("get_markov_predictions", {{"history", kHistory}, {"count", 10}, {"decayFactor", 1}});
   ASSERT_TRUE(explicit_default.ok && missing.ok && null.ok && one.ok);
   EXPECT_EQ(to_wire(missing.value), to_wire(explicit_default.value));
   EXPECT_EQ(to_wire(null.value), to_wire(explicit_default.value));
@@ -124,13 +107,13 @@ TEST(MarkovCommand, MissingOrNullDecayFactorMeansPointNinetySeven) {
 
 TEST(MarkovCommand, ValueAboveThirtySixIsAccepted) {
   const auto outcome =
-      run("get_markov_predictions", {{"history", json::parse("[37,3,7,3,7,3,7,9,7,1]")}, {"count", 10}});
+      run_command("get_markov_predictions", {{"history", json::parse("[37,3,7,3,7,3,7,9,7,1]")}, {"count", 10}});
   ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_EQ(outcome.value["total_transitions"], 8);
 }
 
 TEST(BiasCommands, EnumerationsAreVariantNames) {
-  const auto outcome = run("detect_bias_full", {{"spins", std::vector<int>(100, 17)}});
+  const auto outcome = run_command("detect_bias_full", {{"spins", std::vector<int>(100, 17)}});
   ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_EQ(outcome.value["overall_bias"], "Strong");
   EXPECT_EQ(outcome.value["chi_square"]["recommendation"]["action"], "PlayAggressive");
