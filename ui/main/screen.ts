@@ -5,10 +5,9 @@ import { getCloud } from '../cloud';
 import { getCloudSync } from '../cloud/pageSync';
 import { waitForAuth } from '../cloud/service';
 import { log } from '../log';
+import { STORAGE_KEY as CALIBRATION_KEY } from '../calibration/record';
 import { type Calibration, calibration } from '../stores';
 import { type Session, createSession } from './session';
-
-export const CALIBRATION_KEY = 'quintar_calibration';
 
 let shared: Session | null = null;
 
