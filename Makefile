@@ -28,7 +28,7 @@ check-native:
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 check-page:
-	cd ui && npx vitest run
+	cd ui && npx tsc --noEmit -p . && npx vitest run
 
 check-e2e:
 	scripts/run-e2e
