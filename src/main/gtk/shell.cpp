@@ -166,27 +166,42 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
 
 // --- Navigation --------------------------------------------------------------------------
 
+const char* requested_uri(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return uri ? uri : "";
+}
+
+// An address the window does not show itself: https goes to the system browser, the rest is refused.
+void open_outside(const char* uri) {
+  if (classify_navigation(uri) != Navigation::OpenInBrowser) {
+    std::fprintf(stderr, "Ravoline: refused to open %s\n", *uri ? uri : "(none)");
+    return;
+  }
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+    std::fprintf(stderr, "Ravoline: cannot open %s in the browser: %s\n", uri, error->message);
+    g_error_free(error);
+  }
+}
+
+// Links and navigations: only the page's own origin loads in the window.
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const Navigation verdict = classify_navigation(uri ? uri : "");
-  if (verdict == Navigation::Allow && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+  const char* uri = requested_uri(
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && classify_navigation(uri) == Navigation::Allow) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }
   webkit_policy_decision_ignore(decision);
-  if (verdict == Navigation::OpenInBrowser) {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
-      std::fprintf(stderr, "Ravoline: cannot open %s in the browser: %s\n", uri, error->message);
-      g_error_free(error);
-    }
-  } else if (verdict == Navigation::Refuse) {
-    std::fprintf(stderr, "Ravoline: refused to open %s\n", uri ? uri : "(none)");
-  }
+  open_outside(uri);
   return TRUE;
+}
+
+// window.open() asks for a new view: there is never a second window.
+GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  open_outside(requested_uri(action));
+  return nullptr;
 }
 
 // --- Command bridge ----------------------------------------------------------------------
@@ -338,6 +353,7 @@ void create_window(App& app, WebKitWebContext* context) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(decide_policy), &app);
+  g_signal_connect(app.view, "create", G_CALLBACK(refuse_new_view), &app);
   g_signal_connect(app.view, "close", G_CALLBACK(on_view_close), &app);
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
 

@@ -1,0 +1,57 @@
+// Addresses outside the page open in the system browser (https only); the window stays on its page.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync, chmodSync, existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startApp, newDataHome, By } from './harness.mjs';
+
+// A stand-in system browser registered for https in the app's own data folder: it notes each address.
+function installFakeBrowser(dataHome) {
+  const opened = join(dataHome, 'opened.txt');
+  const script = join(dataHome, 'fake-browser.sh');
+  writeFileSync(script, `#!/bin/sh\necho "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  const applications = join(dataHome, 'applications');
+  mkdirSync(applications, { recursive: true });
+  writeFileSync(
+    join(applications, 'fake-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n`,
+  );
+  writeFileSync(
+    join(applications, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n',
+  );
+  return () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []);
+}
+
+async function clickOn(driver, html) {
+  await driver.executeScript(
+    `const holder = document.createElement('div');
+     holder.id = 'probe';
+     holder.style.cssText = 'position:fixed;top:0;left:0;z-index:99999;background:#fff;font-size:24px';
+     holder.innerHTML = arguments[0];
+     document.getElementById('probe')?.remove();
+     document.body.appendChild(holder);`,
+    html,
+  );
+  await driver.findElement(By.css('#probe > *')).click();
+  await new Promise((r) => setTimeout(r, 1000));
+}
+
+test('https links open in the system browser, other addresses are refused', async () => {
+  const dataHome = newDataHome();
+  const openedAddresses = installFakeBrowser(dataHome);
+  const app = await startApp({ dataHome, env: { XDG_CONFIG_HOME: join(dataHome, 'config') } });
+  try {
+    const { driver } = app;
+    const page = await driver.getCurrentUrl();
+    await clickOn(driver, `<a href="https://example.org/signup" target="_blank">lien</a>`);
+    // The page's own way: window.open from a click handler.
+    await clickOn(driver, `<button onclick="window.open('https://example.org/terms', '_blank')">bouton</button>`);
+    await clickOn(driver, `<a href="http://example.org/plain">http</a>`);
+    assert.deepEqual(openedAddresses(), ['https://example.org/signup', 'https://example.org/terms']);
+    assert.equal(await driver.getCurrentUrl(), page);
+  } finally {
+    await app.quit();
+  }
+});
