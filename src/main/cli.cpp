@@ -38,6 +38,6 @@ int main(int argc, char** argv) {
     std::cerr << outcome.error << "\n";
     return 1;
   }
-  std::cout << ravoline::to_wire(outcome.value) << "\n";
+  std::cout << outcome.wire << "\n";
   return 0;
 }

@@ -6,15 +6,16 @@ namespace ravoline {
 
 CommandOutcome dispatch(std::string_view name, const nlohmann::json& args, Platform& platform) {
   const Command* command = find_command(name);
-  if (!command) return {false, nullptr, "command " + std::string(name) + " not found"};
+  if (!command) return {false, nullptr, "command " + std::string(name) + " not found", {}};
   try {
     ArgReader reader(std::string(name), args);
     nlohmann::ordered_json value = command->run(reader, platform);
-    // Serialising once here surfaces a writer failure (invalid UTF-8 in a text) as a rejection.
-    (void)to_wire(value);
-    return {true, std::move(value), {}};
+    // Written once, here: a writer failure (invalid UTF-8 in a text) becomes a rejection, and the
+    // shell and the CLI send this text as it is.
+    std::string wire = to_wire(value);
+    return {true, std::move(value), {}, std::move(wire)};
   } catch (const std::exception& e) {
-    return {false, nullptr, e.what()};
+    return {false, nullptr, e.what(), {}};
   }
 }
 

@@ -12,7 +12,8 @@ namespace ravoline {
 struct CommandOutcome {
   bool ok;
   nlohmann::ordered_json value;  // the answer when ok
-  std::string error;     // the rejection text otherwise
+  std::string error;             // the rejection text otherwise
+  std::string wire;              // the answer as written for the page (to_wire), when ok
 };
 
 // Runs one call to the end. Never throws: every failure becomes a rejection text.

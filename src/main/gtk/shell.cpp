@@ -223,10 +223,9 @@ gboolean deliver_reply(gpointer data) {
 }
 
 std::string reply_envelope(const CommandOutcome& outcome) {
-  using Json = nlohmann::ordered_json;
-  const Json envelope =
-      outcome.ok ? Json{{"ok", true}, {"value", outcome.value}} : Json{{"ok", false}, {"error", outcome.error}};
-  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (outcome.ok) return "{\"ok\":true,\"value\":" + outcome.wire + "}";
+  const nlohmann::json envelope = {{"ok", false}, {"error", outcome.error}};
+  return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
