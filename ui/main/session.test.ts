@@ -1,6 +1,8 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../log';
-import { type NewGameOptions, RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY, type SpinSeams, createSession } from './session';
+import type { SpinEngine } from './engine';
+import { coreEngines } from './play';
+import { type NewGameOptions, RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY, createSession } from './session';
 import { stakePerSpin } from './state';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from './testing/fakes';
 
@@ -13,12 +15,12 @@ interface Setup {
   cloud?: FakeCloud;
   clock?: FakeClock;
   signedIn?: boolean;
-  seams?: Partial<SpinSeams>;
+  engines?: SpinEngine[];
 }
 
-async function open({ storage = new MemoryStorage(), cloud = new FakeCloud(), clock = new FakeClock(), signedIn = true, seams }: Setup = {}) {
+async function open({ storage = new MemoryStorage(), cloud = new FakeCloud(), clock = new FakeClock(), signedIn = true, engines }: Setup = {}) {
   const auth = new FakeAuth(signedIn ? { uid: UID } : null);
-  const session = createSession({ storage, clock, cloud, auth, seams });
+  const session = createSession({ storage, clock, cloud, auth, engines });
   const detach = session.attach();
   await clock.advance(0);
   const enable = (name: string) => session.toggleMethod(session.state.methods.findIndex((m) => m.name === name));
@@ -284,7 +286,10 @@ describe('money rules through the spin handler', () => {
   it('drops a number that arrives while the previous one is still being handled', async () => {
     let release = () => {};
     const { session, play, s } = await open({
-      seams: { regenerateAi: () => new Promise<void>((resolve) => (release = resolve)) },
+      engines: [
+        ...coreEngines(),
+        { name: 'slow generator', afterSpin: ({ state }) => (state.history.length % 10 === 0 ? new Promise<void>((resolve) => (release = resolve)) : undefined) },
+      ],
     });
     await play(...Array.from({ length: 9 }, (_, i) => i));
     const tenth = session.onNumber(9);
@@ -306,7 +311,7 @@ describe('cloud hand-offs', () => {
     expect(cloud.callsOf('queuePNLEntry')).toEqual([]);
     await clock.advance(0);
     expect(cloud.callsOf('queuePNLEntry')).toEqual([[UID, -12]]);
-    expect(cloud.callsOf('queueSpinRecord')).toEqual([[{ spinNumber: 20, active: true }]]);
+    expect(cloud.callsOf('queueSpinRecord')).toEqual([[{ spinNumber: 20, active: true }, UID]]);
     expect(cloud.callsOf('queueMethodUpdate')[0][3]).toEqual({ hits: 0, misses: 1, totalReturn: 0, stakeSpent: 12, profit: -12, currentGap: 0, maxGap: 0 });
   });
 
