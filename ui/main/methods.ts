@@ -113,9 +113,14 @@ export function methodBaseNumbers(method: Method, context: PlayContext): number[
   return [];
 }
 
-/** What the method stakes on the next spin: its base set plus, once enabled, 0 and the last number. */
+/**
+ * What the method stakes on the next spin: its base set plus, once enabled, 0 and the last number. A method
+ * with no numbers of its own (a Suiveuse without a target, SNIPER without targets) plays nothing at all.
+ */
 export function methodNumbers(method: Method, context: PlayContext): number[] {
-  const numbers = new Set(methodBaseNumbers(method, context));
+  const base = methodBaseNumbers(method, context);
+  if (base.length === 0) return [];
+  const numbers = new Set(base);
   if (method.enabled) {
     if (context.playZero) numbers.add(0);
     if (context.playRepetition && context.lastSpun !== null) numbers.add(context.lastSpun);

@@ -284,8 +284,10 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     }, wait);
   }
 
-  /** A change of the cloud copy made elsewhere (another window or machine). */
+  /** A delivery of the cloud copy's listener: a change made elsewhere (another window or machine). */
   function onRemoteState(raw: RawRecord | null): void {
+    // The listener has read the document: from now on it may be replaced.
+    cloudRead = true;
     if (!raw) return;
     const history = Array.isArray(raw.history) ? raw.history.filter(isPocket) : [];
     if (history.length === 0) return;

@@ -42,6 +42,13 @@ const game = (over: Partial<NewGameOptions> = {}): NewGameOptions => ({
 });
 const noExtras = { playZero: false, playRepetition: false };
 
+/** The numbers the screen shows as covered. */
+function coveredAfter(session: ReturnType<typeof createSession>): Set<number> {
+  let covered = new Set<number>();
+  session.subscribe((view) => (covered = view.coveredNumbers))();
+  return covered;
+}
+
 describe('a whole game', () => {
   it('plays "Douzaine Or" at 1 €: 20 loses 13 €, 5 wins at level 2, and a restart brings it all back', async () => {
     const { session, storage, cloud, clock, enable, play, s } = await open();
@@ -245,6 +252,20 @@ describe('money rules through the spin handler', () => {
     expect(method('Suiveuse')).toMatchObject({ hits: 0, misses: 0, followTarget: 17 });
     expect(s.capitalCurrent).toBe(100);
     expect(stakePerSpin(s)).toBe(14);
+  });
+
+  it.each([
+    ['a Suiveuse without a target', 'Suiveuse'],
+    ['SNIPER without targets', 'SNIPER'],
+    ['Suiveuse Pro without tracked numbers', 'Suiveuse Pro'],
+  ])('%s stakes nothing, even with zero and repetition on', async (_, name) => {
+    const { session, enable, method, play, s } = await open();
+    await session.startNewGame(game());
+    enable(name);
+    expect([stakePerSpin(s), [...coveredAfter(session)]]).toEqual([0, []]);
+    await play(0);
+    expect(method(name)).toMatchObject({ hits: 0, misses: 0, stakeSpent: 0 });
+    expect([s.capitalCurrent, s.martingaleLevel]).toEqual([100, 1]);
   });
 
   it('while paused the number is recorded and gaps move, but money and level stay', async () => {
