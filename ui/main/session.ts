@@ -202,7 +202,16 @@ export function createSession(deps: SessionDeps): Session {
     };
   }
 
+  /** The history list is replaced, never changed in place: a new list is a changed history. */
+  let seenHistory = state.history;
+  function noticeHistory(): void {
+    if (state.history === seenHistory) return;
+    seenHistory = state.history;
+    for (const engine of engines) engine.historyChanged?.(state);
+  }
+
   function notify(): void {
+    noticeHistory();
     if (subscribers.size === 0) return;
     const current = view();
     for (const subscriber of [...subscribers]) subscriber(current);

@@ -9,8 +9,12 @@ import { waitForAuth } from '../cloud/service';
 import { log } from '../log';
 import { type NativeClient, nativeClient } from '../native';
 import { type Calibration, calibration } from '../stores';
+import { type Models, adaptiveEngine, createModels } from './adaptive/models';
+import type { RandomSource } from './adaptive/random';
+import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
 import { coreEngines } from './play';
 import { type Session, type SessionDeps, createSession } from './session';
+import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './trackers';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
 export interface ScreenActions {
@@ -27,23 +31,83 @@ export interface MainScreen {
   actions: ScreenActions;
 }
 
+/** What the engines of targeting, the AI and the analysis read: trackers, native answers and models. */
+export interface Predictors {
+  trackers: Trackers;
+  cache: NativeCache;
+  models: Models;
+}
+
 export interface MainScreenDeps extends Omit<SessionDeps, 'engines'> {
   /** The native side, or null outside the app (its commands are then skipped). */
   native: NativeClient | null;
+  /** Uniform draws in [0, 1) for the models' sampling; the platform's when left out. */
+  random?: RandomSource;
 }
 
 /** The session with every engine of the spin, and the actions over it. */
-export function buildMainScreen(deps: MainScreenDeps): MainScreen {
-  const { native } = deps;
-  const session = createSession({ ...deps, engines: coreEngines() });
+export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors: Predictors } {
+  const { native, clock, random = Math.random } = deps;
+  const predictors: Predictors = {
+    trackers: createTrackers(),
+    cache: createNativeCache({ native, clock }),
+    models: createModels(random),
+  };
+  const { trackers, cache, models } = predictors;
+  // In the order of the spin's steps: the counts (5), the native refresh (5), the session learning (6), then
+  // the money; the models' outcome update runs before the outcome runs of the core engines.
+  const engines = [
+    trackersEngine(trackers),
+    nativeCacheEngine(cache),
+    sessionLearningEngine(trackers),
+    adaptiveEngine(models),
+    ...coreEngines(),
+  ];
+  const session = createSession({ ...deps, engines });
   const actions: ScreenActions = {
+    importSpins: () => {
+      importHistory(trackers, session.state.history);
+    },
     ...(native && {
       setAlwaysOnTop: async (value: boolean) => {
         await native.call('set_always_on_top', { value });
       },
     }),
   };
-  return { session, actions };
+  return { session, actions, predictors };
+}
+
+/**
+ * Test view of the predictors, reachable as `window.__ravolinePredictors` only while a WebDriver session
+ * drives the page: the end-to-end tests read the cached native answers and the Markov counts through it.
+ */
+export interface PredictorsHook {
+  snapshot(): {
+    results: NativeCache['results'];
+    stats: NativeCache['stats'];
+    lastRefresh: number;
+    markovTransitions: number;
+    sequenceEntries: number;
+  };
+}
+
+declare global {
+  interface Window {
+    __ravolinePredictors?: PredictorsHook;
+  }
+}
+
+function hookFor({ trackers, cache }: Predictors): PredictorsHook {
+  return {
+    snapshot: () =>
+      structuredClone({
+        results: cache.results,
+        stats: cache.stats,
+        lastRefresh: cache.lastRefresh,
+        markovTransitions: trackers.markov.totalTransitions,
+        sequenceEntries: trackers.sequences.entries,
+      }),
+  };
 }
 
 let shared: MainScreen | null = null;
@@ -52,7 +116,7 @@ let shared: MainScreen | null = null;
 export function mainScreen(): MainScreen {
   if (!shared) {
     const cloud = getCloud();
-    shared = buildMainScreen({
+    const built = buildMainScreen({
       storage: window.localStorage,
       clock: {
         now: () => Date.now(),
@@ -63,6 +127,8 @@ export function mainScreen(): MainScreen {
       auth: { onAuthChange: (callback) => cloud.onAuthChange(callback), waitForAuth: () => waitForAuth(cloud) },
       native: nativeClient(),
     });
+    if (navigator.webdriver) window.__ravolinePredictors = hookFor(built.predictors);
+    shared = built;
   }
   return shared;
 }
