@@ -5,6 +5,7 @@ import { setLogSink } from '../log';
 import MainScreen from './MainScreen.svelte';
 import { createSession } from './session';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, settle } from './testing/fakes';
+import { buildMainScreen } from './wiring';
 
 beforeAll(() => setLogSink(null));
 afterEach(cleanup);
@@ -115,5 +116,29 @@ describe('main screen', () => {
     expect(session.state.paused).toBe(true);
     expect(screen.getByText('▶️ Quitter Mode Observation')).toBeTruthy();
     expect(screen.getByText('Reprendre')).toBeTruthy();
+  });
+
+  it('imports the history into Markov from the info row and from the tools panel, shown from 2 numbers', async () => {
+    const clock = new FakeClock();
+    const built = buildMainScreen({ storage: new MemoryStorage(), clock, cloud: new FakeCloud(), auth: new FakeAuth(), native: null });
+    const { session, predictors } = built;
+    render(MainScreen, { screen: built });
+    await clock.advance(0);
+    await session.onNumber(7);
+    await settle();
+    expect(screen.queryByTitle('Importer 1 spins dans Markov')).toBeNull();
+    for (const n of [8, 9]) await session.onNumber(n);
+    await session.clearHistory();
+    for (const n of [1, 2, 3]) await session.onNumber(n);
+    await settle();
+    expect(predictors.trackers.markov.totalTransitions).toBe(4);
+
+    await fireEvent.click(screen.getByTitle('Importer 3 spins dans Markov'));
+    expect(predictors.trackers.markov.totalTransitions).toBe(2);
+    await fireEvent.click(screen.getByTitle('Outils'));
+    const tools = screen.getByTitle('Importer spins (3)') as HTMLButtonElement;
+    expect(tools.disabled).toBe(false);
+    await fireEvent.click(tools);
+    expect(predictors.trackers.markov.totalTransitions).toBe(2);
   });
 });

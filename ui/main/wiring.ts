@@ -86,6 +86,7 @@ export interface PredictorsHook {
     results: NativeCache['results'];
     stats: NativeCache['stats'];
     lastRefresh: number;
+    refreshing: boolean;
     markovTransitions: number;
     sequenceEntries: number;
   };
@@ -104,6 +105,7 @@ function hookFor({ trackers, cache }: Predictors): PredictorsHook {
         results: cache.results,
         stats: cache.stats,
         lastRefresh: cache.lastRefresh,
+        refreshing: cache.refreshing,
         markovTransitions: trackers.markov.totalTransitions,
         sequenceEntries: trackers.sequences.entries,
       }),
