@@ -5,7 +5,7 @@ import { adaptiveEngine, createModels } from './adaptive/models';
 import type { SpinEngine } from './engine';
 import { coreEngines } from './play';
 import { type NewGameOptions, createSession } from './session';
-import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from './testing/fakes';
+import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, numbersIn } from './testing/fakes';
 import { FakeNative } from './testing/native';
 import { seededRandom } from './testing/random';
 import { buildMainScreen } from './wiring';
@@ -23,11 +23,11 @@ const game = (over: Partial<NewGameOptions> = {}): NewGameOptions => ({
   ...over,
 });
 
-async function open({ storage = new MemoryStorage(), signedIn = true } = {}) {
+async function open({ signedIn = true } = {}) {
   const clock = new FakeClock();
   const native = new FakeNative();
   const auth = new FakeAuth(signedIn ? { uid: 'player-1' } : null);
-  const screen = buildMainScreen({ storage, clock, cloud: new FakeCloud(), auth, native, random: seededRandom(11) });
+  const screen = buildMainScreen({ storage: new MemoryStorage(), clock, cloud: new FakeCloud(), auth, native, random: seededRandom(11) });
   const { session, actions, predictors } = screen;
   session.attach();
   await clock.advance(0);
@@ -37,14 +37,6 @@ async function open({ storage = new MemoryStorage(), signedIn = true } = {}) {
     await clock.advance(0);
   };
   return { session, actions, ...predictors, clock, native, auth, enable, play, s: session.state };
-}
-
-/** Every number held anywhere in a value (fields, arrays, nested records). */
-function numbersIn(value: unknown, found: number[] = []): number[] {
-  if (typeof value === 'number') found.push(value);
-  else if (value instanceof Map) for (const v of value.values()) numbersIn(v, found);
-  else if (value && typeof value === 'object') for (const v of Object.values(value)) numbersIn(v, found);
-  return found;
 }
 
 describe('a long game through the spin handler', () => {

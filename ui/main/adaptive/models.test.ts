@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../../log';
+import { numbersIn } from '../testing/fakes';
 import { seededRandom } from '../testing/random';
 import { CalibrationModel, extractFeatures } from './calibration';
 import { CATEGORIES, CategoryArms } from './categoryArms';
@@ -13,13 +14,6 @@ import { SequentialTest } from './sequentialTest';
 import { SignalValidator } from './signalValidator';
 
 beforeAll(() => setLogSink(null));
-
-/** Every number held anywhere in the models (weights, sums, counters, arms). */
-function numbersIn(value: unknown, found: number[] = []): number[] {
-  if (typeof value === 'number') found.push(value);
-  else if (value && typeof value === 'object') for (const v of Object.values(value)) numbersIn(v, found);
-  return found;
-}
 
 describe('hit-rate model', () => {
   it('starts with a 90 % lower bound of about 0.214 and 4 observations', () => {
