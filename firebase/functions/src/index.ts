@@ -1,6 +1,6 @@
 // Cloud Functions of Ravoline: thin SDK wiring around the rules in logic.ts.
 import { initializeApp } from 'firebase-admin/app';
-import { FieldValue, getFirestore } from 'firebase-admin/firestore';
+import { FieldValue, getFirestore, type Transaction } from 'firebase-admin/firestore';
 import { setGlobalOptions } from 'firebase-functions/v2';
 import { HttpsError, onCall } from 'firebase-functions/v2/https';
 import { onDocumentWritten } from 'firebase-functions/v2/firestore';
@@ -53,7 +53,7 @@ export const requestWithdrawal = onCall((request) =>
   answering(async () => {
     const uid = signedInCaller(request.auth?.uid, 'demander un retrait');
     const ref = db.doc(affiliateDocument(uid).join('/'));
-    return db.runTransaction(async (transaction) => {
+    return db.runTransaction(async (transaction: Transaction) => {
       const snapshot = await transaction.get(ref);
       const plan = planWithdrawal(uid, snapshot.exists ? snapshot.data() : null, Date.now());
       transaction.update(ref, plan.update);
