@@ -1,7 +1,7 @@
 // The referral tab's rules: the referral code, what each delivery of the referral record shows
 // (and the zero record the page creates when there is none), the link, the withdrawal button
 // and the labels of the lists. The figures themselves are written only by the server functions.
-import { MIN_WITHDRAWAL_EUROS } from '../../firebase/functions/src/logic';
+import { MIN_WITHDRAWAL_EUROS, type WithdrawalRequest } from '../../firebase/functions/src/logic';
 import type { DocSnapshot, DocumentData } from '../cloud/service';
 import { dateOf, euros } from './format';
 
@@ -18,6 +18,7 @@ export interface Referral {
   subscribed: boolean;
 }
 
+/** A withdrawal request as read back (the stored shape is `WithdrawalRequest`). */
 export interface Withdrawal {
   amount: number;
   status: string;
@@ -65,8 +66,21 @@ export function referralLink(siteUrl: string, code: string): string {
   return siteUrl ? `${siteUrl}/ref/${code}` : LINK_UNAVAILABLE;
 }
 
+/** The referral record `users/{uid}/affiliate/data` as stored. */
+export interface AffiliateRecord {
+  code: string;
+  clicks: number;
+  signups: number;
+  earnings: number;
+  pendingEarnings: number;
+  paidEarnings: number;
+  referrals: Array<{ name: string; date: Date; subscribed: boolean }>;
+  withdrawals: WithdrawalRequest[];
+  createdAt: Date;
+}
+
 /** The record the page writes when the account has none: every figure at zero. */
-export function newReferralRecord(code: string, now: Date): DocumentData {
+export function newReferralRecord(code: string, now: Date): AffiliateRecord {
   return {
     code,
     clicks: 0,
@@ -114,13 +128,13 @@ export function referralDelivery(
   snapshot: Pick<DocSnapshot, 'exists' | 'data'>,
   makeCode: () => string,
   now: Date,
-): { figures: ReferralFigures; create: DocumentData | null } {
+): { figures: ReferralFigures; create: AffiliateRecord | null } {
   if (snapshot.exists && snapshot.data) {
     const code = typeof snapshot.data.code === 'string' && snapshot.data.code ? snapshot.data.code : makeCode();
     return { figures: figuresOf(snapshot.data, code), create: null };
   }
   const create = newReferralRecord(makeCode(), now);
-  return { figures: figuresOf(create, create.code as string), create };
+  return { figures: figuresOf({ ...create }, create.code), create };
 }
 
 export const canWithdraw = (earnings: number, running: boolean) => earnings >= MIN_WITHDRAWAL_EUROS && !running;

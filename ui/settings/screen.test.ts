@@ -225,7 +225,7 @@ describe('the statistics tab', () => {
       summary: { won: 2, lost: 1, winRate: 67 },
       bestStreak: 1,
       capital: 300,
-      limits: { objective: 24, stopLoss: 45 },
+      limits: { dailyObjective: 24, dailyStopLoss: 45 },
     });
     expect(logs).toContainEqual(['[Settings] Stats loaded from sessions:', 3, 'sessions, W/L:', '2/1', '| Daily:', '0.00', '/ obj:', 24]);
 
@@ -242,11 +242,11 @@ describe('the statistics tab', () => {
     await cloud.admin.setDoc(`users/${user.uid}/gameData/currentState`, { capitalOrigin: 300 });
     const { stats, screen } = open({ storage: pageStorage });
     await until(() => stats().capital === 300);
-    screen.stats.applyPreset({ gainPct: 15, lossPct: 25 });
-    expect(stats().limits).toEqual({ objective: 45, stopLoss: 75 });
+    screen.stats.applyPreset({ dailyGainPct: 15, dailyLossPct: 25 });
+    expect(stats().limits).toEqual({ dailyObjective: 45, dailyStopLoss: 75 });
     expect([storage.get('rv_daily_gain_pct'), storage.get('rv_daily_loss_pct')]).toEqual(['15', '25']);
     screen.stats.setGainPct(10);
-    expect(stats().limits.objective).toBe(30);
+    expect(stats().limits.dailyObjective).toBe(30);
     expect([storage.get('rv_daily_gain_pct'), storage.get('rv_daily_loss_pct')]).toEqual(['10', '25']);
     screen.destroy();
   });
@@ -255,9 +255,9 @@ describe('the statistics tab', () => {
     vi.spyOn(cloud, 'getDocs').mockRejectedValueOnce(new Error('offline'));
     const { stats, screen } = open();
     await until(() => logs.some(([tag]) => tag === '[Settings] Stats load error:'));
-    expect(stats()).toMatchObject({ games: null, capital: null, limits: { objective: 0, stopLoss: 0 } });
+    expect(stats()).toMatchObject({ games: null, capital: null, limits: { dailyObjective: 0, dailyStopLoss: 0 } });
     screen.stats.setGainPct(20);
-    expect(stats().limits.objective).toBe(0);
+    expect(stats().limits.dailyObjective).toBe(0);
     screen.destroy();
   });
 });

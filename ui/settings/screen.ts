@@ -95,7 +95,7 @@ export function createSettingsScreen({
     if (!create) return;
     // A refused creation is not reported: the code stays shown, the link keeps its text.
     cloud
-      .setDoc(cloud.doc('users', uid, 'affiliate', 'data'), create)
+      .setDoc(cloud.doc('users', uid, 'affiliate', 'data'), { ...create })
       .then(() => form.update((f) => ({ ...f, referral: { ...f.referral, link: referralLink(siteUrl, figures.code) } })))
       .catch((error) => log.warn('[Settings] Affiliate record not created:', toCloudError(error).code));
   }

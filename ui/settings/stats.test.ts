@@ -108,8 +108,8 @@ describe('the daily limits', () => {
     [5, 8, 15, 1, 2], // floors: 0.4 and 0.75
     [100, 5, 10, 5, 10],
     [130, 5, 5, 7, 7], // 6.5 rounds up
-  ])('capital %d at %d/%d %% gives an objective of %d € and a stop-loss of %d €', (capital, gain, loss, objective, stopLoss) => {
-    expect(dailyLimits(capital, gain, loss)).toEqual({ objective, stopLoss });
+  ])('capital %d at %d/%d %% gives an dailyObjective of %d € and a stop-loss of %d €', (capital, gain, loss, dailyObjective, dailyStopLoss) => {
+    expect(dailyLimits(capital, gain, loss)).toEqual({ dailyObjective, dailyStopLoss });
   });
 
   const game = (capitalStart: number | null, capitalEnd: number | null): GameResult =>
@@ -135,16 +135,16 @@ describe('the daily limits', () => {
     [-12.5, 'behind', "Attention — 12,50€ de perte aujourd'hui. Limite: 45€"],
     [-45, 'stopped', 'Stop-Loss journalier atteint'],
   ])('today at %d € is %s: "%s"', (today, state, title) => {
-    const status = dayStatus(today, { objective: 24, stopLoss: 45 });
+    const status = dayStatus(today, { dailyObjective: 24, dailyStopLoss: 45 });
     expect([status.state, status.title]).toEqual([state, title]);
   });
 
   it('fills the day bar from the centre, at most half of it', () => {
-    const limits = { objective: 20, stopLoss: 40 };
+    const limits = { dailyObjective: 20, dailyStopLoss: 40 };
     expect(dayBar(10, limits)).toEqual({ side: 'gain', percent: 25 });
     expect(dayBar(60, limits)).toEqual({ side: 'gain', percent: 50 });
     expect(dayBar(-10, limits)).toEqual({ side: 'loss', percent: 12.5 });
-    expect(dayBar(0, { objective: 0, stopLoss: 0 })).toEqual({ side: 'gain', percent: 0 });
+    expect(dayBar(0, { dailyObjective: 0, dailyStopLoss: 0 })).toEqual({ side: 'gain', percent: 0 });
   });
 });
 
@@ -156,9 +156,9 @@ describe('the stored percentages', () => {
 
   it.each([
     ['nothing stored', {}, DEFAULT_PERCENTS],
-    ['decimal text', { [GAIN_PCT_KEY]: '12', [LOSS_PCT_KEY]: '20.5' }, { gainPct: 12, lossPct: 20.5 }],
+    ['decimal text', { [GAIN_PCT_KEY]: '12', [LOSS_PCT_KEY]: '20.5' }, { dailyGainPct: 12, dailyLossPct: 20.5 }],
     ['unreadable text', { [GAIN_PCT_KEY]: 'beaucoup', [LOSS_PCT_KEY]: '' }, DEFAULT_PERCENTS],
-    ['values off the sliders', { [GAIN_PCT_KEY]: '90', [LOSS_PCT_KEY]: '1' }, { gainPct: 30, lossPct: 5 }],
+    ['values off the sliders', { [GAIN_PCT_KEY]: '90', [LOSS_PCT_KEY]: '1' }, { dailyGainPct: 30, dailyLossPct: 5 }],
   ])('reads %s', (_case, stored, expected) => {
     expect(loadDailyPercents(memory(stored))).toEqual(expected);
   });
@@ -167,8 +167,8 @@ describe('the stored percentages', () => {
     const storage = memory();
     for (const preset of PRESETS) {
       saveDailyPercents(storage, preset);
-      expect([storage.map.get(GAIN_PCT_KEY), storage.map.get(LOSS_PCT_KEY)]).toEqual([String(preset.gainPct), String(preset.lossPct)]);
-      expect(loadDailyPercents(storage)).toEqual({ gainPct: preset.gainPct, lossPct: preset.lossPct });
+      expect([storage.map.get(GAIN_PCT_KEY), storage.map.get(LOSS_PCT_KEY)]).toEqual([String(preset.dailyGainPct), String(preset.dailyLossPct)]);
+      expect(loadDailyPercents(storage)).toEqual({ dailyGainPct: preset.dailyGainPct, dailyLossPct: preset.dailyLossPct });
     }
     expect(PRESETS.map((p) => p.label)).toEqual(['Conservateur (5/10%)', 'Standard (8/15%)', 'Agressif (15/25%)']);
   });

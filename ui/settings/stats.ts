@@ -138,15 +138,15 @@ export function dailyCapital(gameState: DocumentData | null, latestGame: GameRes
 }
 
 export interface DailyLimits {
-  objective: number;
-  stopLoss: number;
+  dailyObjective: number;
+  dailyStopLoss: number;
 }
 
 /** Whole euros of the capital, with floors of 1 € (objective) and 2 € (stop-loss). */
-export function dailyLimits(capital: number, gainPct: number, lossPct: number): DailyLimits {
+export function dailyLimits(capital: number, dailyGainPct: number, dailyLossPct: number): DailyLimits {
   return {
-    objective: Math.max(MIN_DAILY_OBJECTIVE, Math.round((capital * gainPct) / 100)),
-    stopLoss: Math.max(MIN_DAILY_STOP_LOSS, Math.round((capital * lossPct) / 100)),
+    dailyObjective: Math.max(MIN_DAILY_OBJECTIVE, Math.round((capital * dailyGainPct) / 100)),
+    dailyStopLoss: Math.max(MIN_DAILY_STOP_LOSS, Math.round((capital * dailyLossPct) / 100)),
   };
 }
 
@@ -158,15 +158,15 @@ export interface DayStatus {
   detail: string | null;
 }
 
-export function dayStatus(today: number, { objective, stopLoss }: DailyLimits): DayStatus {
-  if (today >= objective) {
+export function dayStatus(today: number, { dailyObjective, dailyStopLoss }: DailyLimits): DayStatus {
+  if (today >= dailyObjective) {
     return {
       state: 'reached',
       title: 'Objectif atteint !',
       detail: "Sécurisez vos gains. Il est recommandé d'arrêter pour aujourd'hui.",
     };
   }
-  if (today <= -stopLoss) {
+  if (today <= -dailyStopLoss) {
     return {
       state: 'stopped',
       title: 'Stop-Loss journalier atteint',
@@ -174,25 +174,25 @@ export function dayStatus(today: number, { objective, stopLoss }: DailyLimits): 
     };
   }
   if (today >= 0) {
-    return { state: 'ahead', title: `Encore ${euros(addMoney(objective, -today))} pour atteindre l'objectif`, detail: null };
+    return { state: 'ahead', title: `Encore ${euros(addMoney(dailyObjective, -today))} pour atteindre l'objectif`, detail: null };
   }
   return {
     state: 'behind',
-    title: `Attention — ${euros(-today)} de perte aujourd'hui. Limite: ${wholeEuros(stopLoss)}€`,
+    title: `Attention — ${euros(-today)} de perte aujourd'hui. Limite: ${wholeEuros(dailyStopLoss)}€`,
     detail: null,
   };
 }
 
 /** The day bar: a gain part to the right of the centre or a loss part to its left, in % of the bar. */
-export function dayBar(today: number, { objective, stopLoss }: DailyLimits): { side: 'gain' | 'loss'; percent: number } {
+export function dayBar(today: number, { dailyObjective, dailyStopLoss }: DailyLimits): { side: 'gain' | 'loss'; percent: number } {
   const share = (amount: number, limit: number) => (limit > 0 ? Math.min(50, (amount / limit) * 50) : 0);
-  return today >= 0 ? { side: 'gain', percent: share(today, objective) } : { side: 'loss', percent: share(-today, stopLoss) };
+  return today >= 0 ? { side: 'gain', percent: share(today, dailyObjective) } : { side: 'loss', percent: share(-today, dailyStopLoss) };
 }
 
 /** Colour of the objective's icon: gain once reached, loss at or below minus the objective. */
-export function objectiveTone(today: number, { objective }: DailyLimits): 'gain' | 'loss' | 'neutral' {
-  if (today >= objective) return 'gain';
-  if (today <= -objective) return 'loss';
+export function objectiveTone(today: number, { dailyObjective }: DailyLimits): 'gain' | 'loss' | 'neutral' {
+  if (today >= dailyObjective) return 'gain';
+  if (today <= -dailyObjective) return 'loss';
   return 'neutral';
 }
 

@@ -55,7 +55,7 @@ export function createStatsTab({ cloud, storage, now }: StatsTabDeps) {
     today: 0,
     capital: null,
     ...loadDailyPercents(storage),
-    limits: { objective: 0, stopLoss: 0 },
+    limits: { dailyObjective: 0, dailyStopLoss: 0 },
     configOpen: false,
   });
 
@@ -81,12 +81,12 @@ export function createStatsTab({ cloud, storage, now }: StatsTabDeps) {
           bestStreak: bestStreak(games),
           today,
           capital,
-          limits: dailyLimits(capital, s.gainPct, s.lossPct),
+          limits: dailyLimits(capital, s.dailyGainPct, s.dailyLossPct),
         }),
       );
       const { won, lost } = summarize(games) ?? EMPTY_SUMMARY;
-      const { objective } = get(state).limits;
-      log.info('[Settings] Stats loaded from sessions:', games.length, 'sessions, W/L:', `${won}/${lost}`, '| Daily:', today.toFixed(2), '/ obj:', objective);
+      const { dailyObjective } = get(state).limits;
+      log.info('[Settings] Stats loaded from sessions:', games.length, 'sessions, W/L:', `${won}/${lost}`, '| Daily:', today.toFixed(2), '/ obj:', dailyObjective);
     } catch (error) {
       log.error('[Settings] Stats load error:', error);
     }
@@ -97,7 +97,7 @@ export function createStatsTab({ cloud, storage, now }: StatsTabDeps) {
     state.update((s) => ({
       ...s,
       ...percents,
-      limits: s.capital === null ? s.limits : dailyLimits(s.capital, percents.gainPct, percents.lossPct),
+      limits: s.capital === null ? s.limits : dailyLimits(s.capital, percents.dailyGainPct, percents.dailyLossPct),
     }));
   }
 
@@ -122,9 +122,9 @@ export function createStatsTab({ cloud, storage, now }: StatsTabDeps) {
 
     setRange: (range: ChartRange) => state.update((s) => ({ ...s, range })),
     toggleConfig: () => state.update((s) => ({ ...s, configOpen: !s.configOpen })),
-    setGainPct: (gainPct: number) => setPercents({ gainPct, lossPct: get(state).lossPct }),
-    setLossPct: (lossPct: number) => setPercents({ gainPct: get(state).gainPct, lossPct }),
-    applyPreset: (preset: DailyPercents) => setPercents({ gainPct: preset.gainPct, lossPct: preset.lossPct }),
+    setGainPct: (dailyGainPct: number) => setPercents({ dailyGainPct, dailyLossPct: get(state).dailyLossPct }),
+    setLossPct: (dailyLossPct: number) => setPercents({ dailyGainPct: get(state).dailyGainPct, dailyLossPct }),
+    applyPreset: (preset: DailyPercents) => setPercents({ dailyGainPct: preset.dailyGainPct, dailyLossPct: preset.dailyLossPct }),
   };
 }
 
