@@ -81,22 +81,36 @@ export interface PnlEntryWrite {
   fields: PnlEntryFields;
 }
 
+/** An id the page gave an entry when it was queued (letters, digits, '-' and '_'). */
+const ENTRY_ID = /^[A-Za-z0-9_-]{1,64}$/;
+
 /**
- * The pnl_entries documents a written profit summary adds. Each id is derived from the entry
- * itself, so a trigger delivered twice, or an entry that two overlapping flushes both sent,
- * still leaves one document per entry. Entries without a finite `ts` and `value` are skipped.
+ * The id of an entry's pnl_entries document: the one the page gave it when it was queued, so that a
+ * trigger delivered twice, or an entry that two overlapping flushes both sent, still leaves one document
+ * per entry while two spins of the same time and value stay two. Entries queued before ids existed are
+ * identified by their time and value.
+ */
+export function pnlEntryId(entry: { id?: unknown; ts: number; value: number }): string {
+  return typeof entry.id === 'string' && ENTRY_ID.test(entry.id) ? entry.id : `${entry.ts}_${Math.round(entry.value * 100)}`;
+}
+
+/**
+ * The pnl_entries documents a written profit summary adds: its `recentEntries`, each with the id at the same
+ * place in `entryIds`. Entries without a finite `ts` and `value` are skipped.
  */
 export function pnlEntriesFromSummary(summary: unknown): PnlEntryWrite[] {
-  const entries = (summary as { recentEntries?: unknown } | null | undefined)?.recentEntries;
+  const { recentEntries: entries, entryIds } = (summary ?? {}) as { recentEntries?: unknown; entryIds?: unknown };
   if (!Array.isArray(entries)) return [];
+  const ids: unknown[] = Array.isArray(entryIds) ? entryIds : [];
   const writes: PnlEntryWrite[] = [];
-  for (const entry of entries) {
+  for (const [index, entry] of entries.entries()) {
+    const id = ids[index];
     const { ts, value } = (entry ?? {}) as { ts?: unknown; value?: unknown };
     if (typeof ts !== 'number' || !Number.isFinite(ts) || typeof value !== 'number' || !Number.isFinite(value)) {
       continue;
     }
     writes.push({
-      id: `${ts}_${Math.round(value * 100)}`,
+      id: pnlEntryId({ id, ts, value }),
       fields: { ts, value, bets: 1, wins: value > 0 ? 1 : 0 },
     });
   }
