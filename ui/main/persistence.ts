@@ -49,6 +49,11 @@ export interface PersistenceDeps {
   /** The account signed in now, or null. */
   currentUid(): string | null;
   notify(): void;
+  /**
+   * Runs a write of the local copy a little later, so that many changes in a row write it once (the page
+   * coalesces to a frame); without it every change writes at once.
+   */
+  defer?: (write: () => void) => void;
 }
 
 const numberOr = (value: unknown, fallback: number) =>
@@ -56,7 +61,7 @@ const numberOr = (value: unknown, fallback: number) =>
 
 export type Persistence = ReturnType<typeof createPersistence>;
 
-export function createPersistence({ storage, clock, cloud, state, engines, currentUid, notify }: PersistenceDeps) {
+export function createPersistence({ storage, clock, cloud, state, engines, currentUid, notify, defer }: PersistenceDeps) {
   /** Saving starts once the stored state was restored, or once it is known that there is none. */
   let restored = false;
   /** A cloud copy may only be replaced once it has been read in this session. */
@@ -68,6 +73,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
   let cloudSaveTimer: unknown = null;
   let retryTimer: unknown = null;
   let retries = 0;
+  let localWriteWaiting = false;
 
   if (lastResetTime > 0) log.info('[Ravoline] Loaded lastResetTime from localStorage:', new Date(lastResetTime).toISOString());
 
@@ -92,6 +98,21 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     }
   }
 
+  /** The local copy is written once for all the changes made before the deferred write runs. */
+  function writeLocalSoon(): void {
+    if (!defer) return writeLocal();
+    if (localWriteWaiting) return;
+    localWriteWaiting = true;
+    defer(flushLocal);
+  }
+
+  /** A local write still waiting is made now (before the copy is read, and when the page goes away). */
+  function flushLocal(): void {
+    if (!localWriteWaiting) return;
+    localWriteWaiting = false;
+    writeLocal();
+  }
+
   function cancelCloudSave(): void {
     if (cloudSaveTimer !== null) clock.clearTimeout(cloudSaveTimer);
     cloudSaveTimer = null;
@@ -113,7 +134,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
   /** The player changed the game: the local copy now, the cloud copy after the delay. */
   function persistState(): void {
     if (!restored) return;
-    writeLocal();
+    writeLocalSoon();
     scheduleCloudSave();
   }
 
@@ -171,11 +192,12 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
 
     restored = true;
     state.refreshCounter += 1;
-    writeLocal();
+    writeLocalSoon();
     notify();
   }
 
   function readLocal(): RawRecord | null {
+    flushLocal();
     const text = storage.getItem(STATE_KEY);
     if (text === null) return null;
     const parsed: unknown = JSON.parse(text);
@@ -243,19 +265,27 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     return true;
   }
 
-  async function loadCloudState(uid: string): Promise<boolean> {
+  /**
+   * Reads the cloud copy; `undefined` when the read failed (another attempt is then planned) or another
+   * account took over meanwhile.
+   */
+  async function readCloud(uid: string): Promise<RawRecord | null | undefined> {
     const started = generation;
-    let cloudRecord: RawRecord | null;
     try {
-      cloudRecord = await cloud.loadGameState(uid);
+      const cloudRecord = await cloud.loadGameState(uid);
+      if (started !== generation) return undefined;
+      cloudRead = true;
+      return cloudRecord;
     } catch (error) {
       log.error('Error loading from Firestore:', error);
       if (started === generation) retryCloudRead(uid);
-      return false;
+      return undefined;
     }
-    if (started !== generation) return false;
-    cloudRead = true;
-    return reconcile(cloudRecord);
+  }
+
+  async function loadCloudState(uid: string): Promise<boolean> {
+    const cloudRecord = await readCloud(uid);
+    return cloudRecord !== undefined && reconcile(cloudRecord);
   }
 
   /**
@@ -269,16 +299,8 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     retryTimer = clock.setTimeout(async () => {
       retryTimer = null;
       if (started !== generation || currentUid() !== uid) return;
-      let cloudRecord: RawRecord | null;
-      try {
-        cloudRecord = await cloud.loadGameState(uid);
-      } catch (error) {
-        log.error('Error loading from Firestore:', error);
-        if (started === generation) retryCloudRead(uid);
-        return;
-      }
-      if (started !== generation) return;
-      cloudRead = true;
+      const cloudRecord = await readCloud(uid);
+      if (cloudRecord === undefined) return;
       log.info('[Ravoline] Copie cloud relue après échec');
       if (!reconcile(cloudRecord)) persistState();
     }, wait);
@@ -325,6 +347,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
    * comes back when it signs in again), and `uid`'s own set-aside copy returns.
    */
   function claimLocalCopy(uid: string): void {
+    flushLocal();
     const owner = storage.getItem(STATE_OWNER_KEY);
     if (owner === uid) return;
     try {
@@ -345,8 +368,9 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     lastResetTime = readResetTime();
   }
 
-  /** Stops every timer; the work of the account that was signed in ends here. */
+  /** Stops every timer; the work of the account that was signed in ends here (its local copy is written). */
   function stop(): void {
+    flushLocal();
     cancelCloudSave();
     if (retryTimer !== null) clock.clearTimeout(retryTimer);
     if (resetProtection !== null) clock.clearTimeout(resetProtection);
@@ -371,6 +395,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     },
     record,
     persistState,
+    flushLocal,
     saveToCloudNow,
     applyState,
     loadLocalState,

@@ -21,7 +21,7 @@ export interface PlayDeps {
   changed(): void;
   /** The spin and the method statistics, for the cloud queues (not awaited). */
   queueSpin(n: number): void;
-  /** Redraw only (the `busy` flag went off). */
+  /** Redraw only. */
   notify(): void;
 }
 
@@ -101,6 +101,8 @@ export function createPlay({ state, engines, stopped, queueResult, changed, queu
   async function onNumber(n: number): Promise<void> {
     if (state.busy || !isPocket(n)) return;
     state.busy = true;
+    // The screen is redrawn once for the spin, and again only when a generator changed it afterwards.
+    let drawn = false;
     try {
       const { snapshots, played } = snapshotMethods(state);
       const previousLastSpun = state.lastSpun;
@@ -121,7 +123,7 @@ export function createPlay({ state, engines, stopped, queueResult, changed, queu
       }
 
       if (state.paused) {
-        log.info('[onNumber] PAUSED - En mode observation');
+        log.debug('[onNumber] PAUSED - En mode observation');
         each((e) => e.whilePaused?.(spin));
       } else {
         each((e) => e.account?.(spin));
@@ -134,16 +136,20 @@ export function createPlay({ state, engines, stopped, queueResult, changed, queu
 
       for (const method of state.methods) if (method.kind === 'suiveuse') method.followTarget = n;
       changed();
+      drawn = true;
       queueSpin(n);
 
       for (const engine of engines) {
         // Only a generator that is still running is waited for; the others finish within the spin.
         const running = engine.afterSpin?.(spin);
-        if (running) await running;
+        if (running) {
+          drawn = false;
+          await running;
+        }
       }
     } finally {
       state.busy = false;
-      notify();
+      if (!drawn) notify();
     }
   }
 

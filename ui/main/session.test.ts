@@ -138,6 +138,30 @@ describe('history limits', () => {
   });
 });
 
+describe('local writes', () => {
+  it('writes the local copy once for the changes made before the deferred write, and at once when the page closes', async () => {
+    const storage = new MemoryStorage();
+    const writes: string[] = [];
+    const setItem = storage.setItem.bind(storage);
+    storage.setItem = (key, value) => (key === STATE_KEY && writes.push(value), setItem(key, value));
+    const waiting: (() => void)[] = [];
+    const auth = new FakeAuth({ uid: UID });
+    const clock = new FakeClock();
+    const session = createSession({ storage, clock, cloud: new FakeCloud(), auth, deferLocalWrite: (write) => waiting.push(write) });
+    session.attach();
+    await clock.advance(0);
+    for (const n of [1, 2, 3]) await session.onNumber(n);
+    expect(writes).toEqual([]);
+    waiting.splice(0).forEach((write) => write());
+    expect(writes.map((text) => JSON.parse(text).history)).toEqual([[3, 2, 1]]);
+    await session.onNumber(4);
+    session.closePage();
+    expect(JSON.parse(writes.at(-1)!).history).toEqual([4, 3, 2, 1]);
+    waiting.splice(0).forEach((write) => write());
+    expect(writes).toHaveLength(2);
+  });
+});
+
 describe('undo and clear', () => {
   it('undo on an empty history does nothing; afterwards the capital stays', async () => {
     const { session, storage, enable, play, s } = await open();

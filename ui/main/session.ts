@@ -22,6 +22,7 @@ import {
   STATE_KEY,
   createPersistence,
 } from './persistence';
+import { type MethodStats, createMethodStats } from './methodStats';
 import { coreEngines, createPlay } from './play';
 import { DEFAULT_CAPITAL, type MartingaleType, type RawRecord, savedHistoryLimit } from './record';
 import { type LossLimits, type ScreenState, enabledMethodNames, initialState, totalStakeSpent } from './state';
@@ -63,6 +64,8 @@ export interface SessionDeps {
   auth: SessionAuth;
   /** Every engine of the spin, in the order of their steps; the core engines alone when left out. */
   engines?: SpinEngine[];
+  /** Coalesces the writes of the local copy (see persistence.ts); every change writes at once without it. */
+  deferLocalWrite?: (write: () => void) => void;
 }
 
 export type SessionSummary = {
@@ -124,6 +127,8 @@ export interface Session {
   readonly sessions: readonly SessionEntry[];
   /** The stored state was restored, or it is known there is none: saving is on. */
   readonly restored: boolean;
+  /** The per-method statistics of the views, kept up to date spin by spin. */
+  readonly methodStats: MethodStats;
   /** Store contract: the subscriber gets a view now and after every change. */
   subscribe(subscriber: (view: SessionView) => void): () => void;
   onNumber(n: number): Promise<void>;
@@ -171,7 +176,17 @@ export function createSession(deps: SessionDeps): Session {
   let sessions: SessionEntry[] = readSessions();
   const subscribers = new Set<(view: SessionView) => void>();
 
-  const persistence = createPersistence({ storage, clock, cloud, state, engines, currentUid: () => user?.uid ?? null, notify });
+  const methodStats = createMethodStats(state);
+  const persistence = createPersistence({
+    storage,
+    clock,
+    cloud,
+    state,
+    engines,
+    currentUid: () => user?.uid ?? null,
+    notify,
+    defer: deps.deferLocalWrite,
+  });
   const { persistState, applyState, loadLocalState, loadCloudState, onRemoteState } = persistence;
 
   function readSessions(): SessionEntry[] {
@@ -509,6 +524,7 @@ export function createSession(deps: SessionDeps): Session {
 
   /** The page is being unloaded: the waiting cloud copy goes now and the session ends. */
   function closePage(): void {
+    persistence.flushLocal();
     persistence.saveToCloudNow();
     recordSessionSummary('app-close');
   }
@@ -607,6 +623,7 @@ export function createSession(deps: SessionDeps): Session {
       stopAuth();
       stopStateSubscription();
       stopMethods();
+      persistence.flushLocal();
       persistence.saveToCloudNow();
       if (user) void cloud.flushNow(user.uid).catch((error) => log.error('[Firebase] Flush error:', error));
     };
@@ -623,6 +640,7 @@ export function createSession(deps: SessionDeps): Session {
     get restored() {
       return persistence.restored;
     },
+    methodStats,
     subscribe(subscriber) {
       subscribers.add(subscriber);
       subscriber(view());

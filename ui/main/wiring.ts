@@ -128,6 +128,8 @@ export function mainScreen(): MainScreen {
       cloud: getCloudSync(),
       auth: { onAuthChange: (callback) => cloud.onAuthChange(callback), waitForAuth: () => waitForAuth(cloud) },
       native: nativeClient(),
+      // One write of the local copy per frame, however many changes a spin makes.
+      deferLocalWrite: (write) => window.setTimeout(write, 16),
     });
     if (navigator.webdriver) window.__ravolinePredictors = hookFor(built.predictors);
     shared = built;
