@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { resetLogSink, setLogSink } from '../log';
+import { resetLogSink, setDebugLogging, setLogSink } from '../log';
 import { createNativeCache } from './nativeCache';
 import { FakeClock, settle } from './testing/fakes';
 import { FakeNative } from './testing/native';
@@ -8,8 +8,12 @@ let lines: string[] = [];
 beforeEach(() => {
   lines = [];
   setLogSink((_level, args) => lines.push(args.map(String).join(' ')));
+  setDebugLogging(true);
 });
-afterEach(resetLogSink);
+afterEach(() => {
+  resetLogSink();
+  setDebugLogging(false);
+});
 
 const history = (length: number) => Array.from({ length }, (_, i) => (i * 5) % 37);
 
