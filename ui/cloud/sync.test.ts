@@ -64,8 +64,12 @@ describe('saveGameState', () => {
       bonusMultiplier: 50,
       methods: [method('A'), method('B', { enabled: false }), method('C', { id: 'c1', fromFirebase: true })],
       trackedNumbers: [{ n: 4 }, { n: 9, chips: 3, tour: 2 }],
+      // An engine's slice, added after the game's keys.
+      sniperMode: 'fixe',
     });
     const doc = (await read('gameData/currentState'))!;
+    expect(Object.keys(doc).slice(-2)).toEqual(['sniperMode', 'updatedAt']);
+    expect(doc.bonusMultiplier).toBeUndefined();
     expect(doc.history).toEqual(Array.from({ length: 50 }, (_, i) => i % 37));
     expect(doc).toMatchObject({
       tour: 200,

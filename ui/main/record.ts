@@ -257,10 +257,18 @@ export function enabledMethods(record: RawRecord, limit = Infinity): CloudMethod
   return (list(record.methods) as unknown as CloudMethod[]).filter((m) => m?.enabled).slice(0, limit);
 }
 
+/** The keys of the game's own record (with the new game's bonus multiplier); any other key is an engine's. */
+const GAME_KEYS: ReadonlySet<string> = new Set([...Object.keys(RECORD_DEFAULTS), 'methods', 'lastCapital', 'bonusMultiplier']);
+
+/** The engines' slices of a saved record (see `toRecord`): its keys that are not the game's. */
+function engineSlices(record: RawRecord): RawRecord {
+  return Object.fromEntries(Object.entries(record).filter(([key]) => !GAME_KEYS.has(key)));
+}
+
 /**
  * The cloud copy of a saved record (without `updatedAt`): the latest `spinLimit` spins, the enabled methods
  * (at most `methodLimit`), at most `trackedLimit` tracked numbers, the fallbacks above for every missing
- * field, nothing the copy does not name.
+ * field, and the engines' slices after them; nothing else.
  */
 export function cloudCopy(record: RawRecord, spinLimit: number, methodLimit?: number, trackedLimit = 100): RawRecord {
   const f = CLOUD_FALLBACKS;
@@ -296,6 +304,7 @@ export function cloudCopy(record: RawRecord, spinLimit: number, methodLimit?: nu
     lastReturn: or(record.lastReturn, f.lastReturn),
     lastBet: or(record.lastBet, f.lastBet),
     resetAt: or(record.resetAt, f.resetAt),
+    ...engineSlices(record),
   };
 }
 

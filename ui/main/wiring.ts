@@ -14,6 +14,7 @@ import type { RandomSource } from './adaptive/random';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
 import { coreEngines } from './play';
 import { type Session, type SessionDeps, createSession } from './session';
+import { type Sniper, type SniperActions, createSniper } from './sniper/engine';
 import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './trackers';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
@@ -22,6 +23,8 @@ export interface ScreenActions {
   openSimulation?: () => void;
   openAnalysis?: () => void;
   importSpins?: () => void;
+  /** The SNIPER card's buttons. */
+  sniper?: SniperActions;
   /** The pin button: keeps the window above the casino's. */
   setAlwaysOnTop?: (value: boolean) => Promise<void>;
 }
@@ -46,7 +49,7 @@ export interface MainScreenDeps extends Omit<SessionDeps, 'engines'> {
 }
 
 /** The session with every engine of the spin, and the actions over it. */
-export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors: Predictors } {
+export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors: Predictors; sniper: Sniper } {
   const { native, clock, random = Math.random } = deps;
   const predictors: Predictors = {
     trackers: createTrackers(),
@@ -54,12 +57,20 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     models: createModels(random),
   };
   const { trackers, cache, models } = predictors;
-  // In the order of the spin's steps: the counts (5), the native refresh (5), the session learning (6), then
-  // the money; the models' outcome update runs before the outcome runs of the core engines.
+  const sniper = createSniper({
+    sources: predictors,
+    storage: deps.storage,
+    clock,
+    state: () => session.state,
+    changed: () => session.changed(),
+  });
+  // In the order of the spin's steps: the counts (5), the native refresh (5), the session learning (6), the
+  // targeting (7), then the money; the models' outcome update runs before the outcome runs of the core engines.
   const engines = [
     trackersEngine(trackers),
     nativeCacheEngine(cache),
     sessionLearningEngine(trackers),
+    sniper.engine,
     adaptiveEngine(models),
     ...coreEngines(),
   ];
@@ -68,13 +79,14 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     importSpins: () => {
       importHistory(trackers, session.state.history);
     },
+    sniper: sniper.actions,
     ...(native && {
       setAlwaysOnTop: async (value: boolean) => {
         await native.call('set_always_on_top', { value });
       },
     }),
   };
-  return { session, actions, predictors };
+  return { session, actions, predictors, sniper };
 }
 
 /**

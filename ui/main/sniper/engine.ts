@@ -1,0 +1,388 @@
+// SNIPER as an engine of the spin. Step 7: in automatic mode ("AUTO-BET") every number runs the targeting,
+// gated by the sequential test, and the targets become the SNIPER method's numbers for the next spin (the
+// same number twice reuses the last targets; a win locks the winning targets one more spin). Step 13: the
+// dealer-change check and, in manual mode, a new run ("Générer" runs one too). Also the card's switches and
+// modes, the session reset, the slice SNIPER keeps in the saved game and what the card shows.
+
+import { log } from '../../log';
+import { describeVerdict, defensiveTest, resetSniperSession } from '../adaptive/models';
+import type { SpinEngine } from '../engine';
+import { type Method, coveredNumbers, isSniper } from '../methods';
+import type { Clock, PageStorage } from '../persistence';
+import { isPocket, type RawRecord } from '../record';
+import type { ScreenState } from '../state';
+import { DealerChangeDetector } from './dealer';
+import { loadMemory, saveMemory } from './memory';
+import { type Cycle, type HeatLock, SniperState, openDealerProfile, resetSession } from './state';
+import {
+  FIXED_COUNTS,
+  SNIPER_MODES,
+  type SniperMode,
+  type SniperRun,
+  type SniperSources,
+  computeSniperTargets,
+} from './targets';
+
+/** Outcomes the hit-rate model must have seen (its prior counts 4) before the sequential test may hold bets back. */
+export const WARMUP_OBSERVATIONS = 20;
+
+export interface SniperDeps {
+  sources: SniperSources;
+  /** Page storage: the memory lives there. */
+  storage: PageStorage;
+  clock: Pick<Clock, 'now'>;
+  /** The session's state (asked for when a button is pressed). */
+  state(): ScreenState;
+  /** Redraw and save after a change made outside a spin. */
+  changed(): void;
+}
+
+/** What the SNIPER card's buttons do. */
+export interface SniperActions {
+  /** "Générer": one run now, its targets on the SNIPER method. */
+  generate(): Promise<void>;
+  /** The "AUTO-BET" / "MANUAL" button. */
+  toggleAutomatic(): void;
+  setAutomatic(on: boolean): void;
+  setMode(mode: SniperMode): void;
+  /** The count button: 5 → 6 → 7 → 5. */
+  cycleCount(): void;
+  /** The "👤" switch: whether a dealer change is looked for. */
+  toggleDealerWatch(): void;
+  /** "Nouvelle session". */
+  newSession(): void;
+}
+
+export interface SniperView {
+  automatic: boolean;
+  mode: SniperMode;
+  dealerWatch: boolean;
+  dominantMode: string | null;
+  signalCount: number;
+  confidence: number;
+  cycle: Cycle;
+  /** Session wins minus losses. */
+  sessionNet: number;
+  streak: { wins: number; losses: number };
+  /** 0 to 4. */
+  recoveryLevel: number;
+  /** The first warning that applies, or null. */
+  warning: string | null;
+  /** The last automatic run only observed (nothing staked). */
+  ghost: boolean;
+}
+
+/** The keys SNIPER adds to the saved game. */
+const RECORD_KEYS = { mode: 'sniperMode', dealerWatch: 'sniperDealerWatch', dealerKey: 'sniperDealerKey' } as const;
+
+/** The card's one warning: the session stop, the recovery, then the dealer's quality. */
+export function sniperWarning(sniper: SniperState): string | null {
+  if (sniper.sessionStopped) return '🛑 SESSION LIMIT ATTEINT - STOP RECOMMANDÉ';
+  if (sniper.recoveryLevel > 0) return `${sniper.recoveryLosses}x pertes - Attends ${sniper.recoveryLevel >= 3 ? 4 : 2} wins`;
+  if (sniper.dealerQuality === 'bad') return `👤❌ MAUVAIS CROUPIER ${sniper.dealerWinRate}% wins`;
+  if (sniper.dealerQuality === 'good' && sniper.dealerWinRate >= 30) return `👤✅ BON CROUPIER ${sniper.dealerWinRate}%`;
+  return null;
+}
+
+/** Numbers 0 to 36, each once, in their order. */
+export function cleanTargets(numbers: readonly number[]): number[] {
+  return [...new Set(numbers.filter(isPocket))];
+}
+
+const sniperMethod = (state: ScreenState): Method | undefined => state.methods.find(isSniper);
+
+/** The count button's value: the method's maxNumbers when it is 5, 6 or 7. */
+export function fixedCount(method: Method | undefined): number {
+  const n = method?.maxNumbers;
+  return n !== undefined && (FIXED_COUNTS as readonly number[]).includes(n) ? n : FIXED_COUNTS[0];
+}
+
+export interface Sniper {
+  engine: SpinEngine;
+  actions: SniperActions;
+  /** SNIPER's state, for the tests. */
+  readonly sniper: SniperState;
+  readonly heatLock: HeatLock | null;
+}
+
+export function createSniper({ sources, storage, clock, state: currentState, changed }: SniperDeps): Sniper {
+  const { trackers, models } = sources;
+  const sniper = new SniperState();
+  const detector = new DealerChangeDetector();
+  let automatic = true;
+  let mode: SniperMode = 'auto';
+  let dealerWatch = true;
+  let heatLock: HeatLock | null = null;
+  /** The number that triggered the last automatic run, and that run's targets. */
+  let trigger: { number: number; targets: number[] } | null = null;
+  /** Serial of the newest number. */
+  let spinId = 0;
+  /** SNIPER had no targets left: it goes off once this spin's stakes are counted. */
+  let offAfterAccounting = false;
+  let ghost = false;
+
+  const newDealerKey = () => `partie-${new Date(clock.now()).toISOString()}`;
+  loadMemory(storage, sniper);
+  openDealerProfile(sniper, newDealerKey());
+  resetSession(sniper, clock.now());
+
+  function run(state: ScreenState): SniperRun {
+    const run = computeSniperTargets(sniper, sources, {
+      history: state.history,
+      tour: state.tour,
+      spinId,
+      paused: state.paused,
+      capitalCurrent: state.capitalCurrent,
+      capitalOrigin: state.capitalOrigin,
+      mode,
+      fixedCount: fixedCount(sniperMethod(state)),
+      now: clock.now(),
+      saveMemory: () => saveMemory(storage, sniper),
+    });
+    if (run.heatLock) heatLock = run.heatLock;
+    return { ...run, targets: cleanTargets(run.targets) };
+  }
+
+  /** The sequential test decides whether the run's targets are staked or only watched (a virtual set). */
+  function gate(state: ScreenState, { targets, confidence }: SniperRun): { targets: number[]; virtualNumbers?: number[] } {
+    const { hitRate, sequentialTest } = models;
+    const observations = hitRate.observations;
+    const decision = sequentialTest.decision();
+    const logLR = sequentialTest.logLR.toFixed(3);
+    const watch = (why: string) => {
+      log.debug(`[SPRT v13.3] 👻 GHOST: ${why} → observation sans mise (virtual: ${targets.join(',')})`);
+      return { targets: [], virtualNumbers: targets };
+    };
+    const warmingUp = observations < WARMUP_OBSERVATIONS;
+    const edge = () => log.debug(`[SPRT v11.0] EDGE CONFIRMED: logLR=${logLR} > ${sequentialTest.upperBound.toFixed(3)} -> betting live`);
+
+    if (mode === 'bouclier') {
+      if (!warmingUp && decision === 'edge') {
+        edge();
+        return { targets };
+      }
+      return watch(`🛡️ ${warmingUp ? `warmup ${observations}/${WARMUP_OBSERVATIONS}` : decision} (logLR=${logLR})`);
+    }
+    if (warmingUp) {
+      log.debug(`[SPRT v11.0] Warmup: ${observations}/${WARMUP_OBSERVATIONS} observations`);
+      return { targets };
+    }
+    if (decision === 'random') return watch(`H0 accepted (logLR=${logLR})`);
+    if (decision === 'edge') {
+      edge();
+      return { targets };
+    }
+    const verdict = defensiveTest(models, targets.length || 7, confidence);
+    if (verdict) {
+      state.martingaleLevel = 1;
+      state.accumulatedLoss = 0;
+      log.info(`[DEFENSIVE v12.2] ⚠️ ${describeVerdict(verdict)}`);
+    }
+    log.debug(`[SPRT v11.0] UNDECIDED: betting live${verdict ? ' [DEFENSIVE]' : ''}`);
+    return { targets };
+  }
+
+  /** The targets become SNIPER's numbers; SNIPER is on exactly when it has some (no exclusivity rules). */
+  function inject(state: ScreenState, targets: number[], deferOff: boolean): void {
+    const method = sniperMethod(state);
+    if (!method) return;
+    method.fixedNumbers = targets;
+    offAfterAccounting = false;
+    if (targets.length > 0) method.enabled = true;
+    // What SNIPER staked on this spin is still to be counted: it goes off after the accounting.
+    else if (deferOff && method.enabled) offAfterAccounting = true;
+    else method.enabled = false;
+  }
+
+  function settleOff(state: ScreenState): void {
+    if (!offAfterAccounting) return;
+    offAfterAccounting = false;
+    const method = sniperMethod(state);
+    if (method) method.enabled = false;
+  }
+
+  /** Step 7 in automatic mode. */
+  function automaticTargets(state: ScreenState, x: number) {
+    if (trigger && trigger.number === x) return { targets: [...trigger.targets] };
+    let staked: { targets: number[]; virtualNumbers?: number[] };
+    if (heatLock && heatLock.turns > 0 && heatLock.numbers.length > 0) {
+      const numbers = cleanTargets(heatLock.numbers);
+      log.info(`[AUTO] 🔥 HEAT MODE: ${heatLock.turns} tour(s) restant(s) sur ${numbers.join(',')}`);
+      heatLock.turns -= 1;
+      // The next run judges what was staked on this spin.
+      sniper.lastPredictions = numbers;
+      sniper.predictedAt = spinId;
+      staked = { targets: numbers };
+    } else {
+      // A spent lock is forgotten before the run, which may lock a new win.
+      heatLock = null;
+      staked = gate(state, run(state));
+    }
+    trigger = { number: x, targets: staked.targets };
+    inject(state, staked.targets, true);
+    ghost = staked.virtualNumbers !== undefined;
+    const shown = sniper.confidence === 0 ? 50 : sniper.confidence;
+    log.debug(`[AUTO] 🎯 Cible verrouillée: ${staked.targets.join(',')} | Conf: ${shown}%`);
+    return staked;
+  }
+
+  /** A dealer change: the session learning's throws, the malus and most of the hit rate are forgotten. */
+  function newDealer(): void {
+    if (!automatic) log.info('[SNIPER] Reset suite au changement de croupier');
+    trackers.learning.clearDistances();
+    models.malus.reset();
+    models.hitRate.softReset(0.3);
+    if (!automatic) return;
+    sniper.streak = { wins: 0, losses: 0 };
+    log.info('[SNIPER AUTO] Reset session learning suite au changement de croupier');
+    log.info('[SNIPER AUTO] Malus + Bayes reset pour nouveau croupier');
+  }
+
+  /** A run whose targets go on the SNIPER method at once (manual mode and "Générer"). */
+  async function generateNow(state: ScreenState): Promise<void> {
+    const { targets } = run(state);
+    inject(state, targets, false);
+    if (trigger) trigger.targets = targets;
+    ghost = false;
+    changed();
+    // Lets the screen take the new numbers before they are reported.
+    await Promise.resolve();
+    log.info(`[SNIPER] ✅ INJECTION KELLY FORCÉE: ${targets.join(',')} | coveredNumbers sync: ${coveredNumbers(state.methods, state).size}`);
+  }
+
+  function setAutomatic(on: boolean): void {
+    if (on === automatic) return;
+    automatic = on;
+    // Switched back on, the next number runs afresh whatever it is.
+    if (on) trigger = null;
+    log.info(`[AUTO-SNIPER] Mode ${on ? 'ACTIVÉ' : 'DÉSACTIVÉ'}`);
+  }
+
+  const engine: SpinEngine = {
+    name: 'sniper',
+    afterHistory() {
+      spinId += 1;
+    },
+    targets({ state, n }) {
+      return automatic ? automaticTargets(state, n) : null;
+    },
+    whilePaused({ state }) {
+      settleOff(state);
+    },
+    afterOutcome({ state }) {
+      settleOff(state);
+    },
+    afterSpin({ state }) {
+      const method = sniperMethod(state);
+      if (!method?.enabled || state.history.length < 3) return;
+      const changedDealer =
+        dealerWatch && detector.detectDealerChange(state.history, state.tour, trackers.learning.averageSignatureDistance());
+      if (changedDealer) newDealer();
+      if (!automatic) return generateNow(state);
+    },
+    methodToggled(automaticOff) {
+      if (automaticOff) setAutomatic(false);
+    },
+    reset(reason) {
+      heatLock = null;
+      trigger = null;
+      offAfterAccounting = false;
+      ghost = false;
+      sniper.lastPredictions = [];
+      detector.reset();
+      if (reason === 'clear') return;
+      resetSession(sniper, clock.now());
+      log.info('[SNIPER v11.0] Session fully reset (all modules)');
+      if (reason === 'account') {
+        automatic = true;
+        mode = 'auto';
+        dealerWatch = true;
+      }
+      openDealerProfile(sniper, newDealerKey());
+    },
+    record(): RawRecord {
+      return { [RECORD_KEYS.mode]: mode, [RECORD_KEYS.dealerWatch]: dealerWatch, [RECORD_KEYS.dealerKey]: sniper.currentDealerKey };
+    },
+    restore(raw) {
+      const savedMode = raw[RECORD_KEYS.mode];
+      if ((SNIPER_MODES as readonly unknown[]).includes(savedMode)) mode = savedMode as SniperMode;
+      const watch = raw[RECORD_KEYS.dealerWatch];
+      if (typeof watch === 'boolean') dealerWatch = watch;
+      const key = raw[RECORD_KEYS.dealerKey];
+      if (typeof key === 'string' && key.length > 0 && key !== sniper.currentDealerKey) openDealerProfile(sniper, key);
+    },
+    view(): SniperView {
+      return {
+        automatic,
+        mode,
+        dealerWatch,
+        dominantMode: sniper.dominantMode,
+        signalCount: sniper.signalCount,
+        confidence: sniper.confidence,
+        cycle: sniper.cycleState,
+        sessionNet: sniper.sessionWins - sniper.sessionLosses,
+        streak: { ...sniper.streak },
+        recoveryLevel: sniper.recoveryLevel,
+        warning: sniperWarning(sniper),
+        ghost,
+      };
+    },
+  };
+
+  const actions: SniperActions = {
+    async generate() {
+      const state = currentState();
+      if (state.busy) return;
+      if (state.history.length < 3) {
+        log.info('[SNIPER] Ajoute au moins 3 spins.');
+        return;
+      }
+      state.busy = true;
+      changed();
+      try {
+        await generateNow(state);
+      } finally {
+        state.busy = false;
+        changed();
+      }
+    },
+    toggleAutomatic() {
+      setAutomatic(!automatic);
+      changed();
+    },
+    setAutomatic(on) {
+      setAutomatic(on);
+      changed();
+    },
+    setMode(next) {
+      mode = next;
+      changed();
+    },
+    cycleCount() {
+      const method = sniperMethod(currentState());
+      if (!method) return;
+      const counts: readonly number[] = FIXED_COUNTS;
+      method.maxNumbers = counts[(counts.indexOf(fixedCount(method)) + 1) % counts.length];
+      changed();
+    },
+    toggleDealerWatch() {
+      dealerWatch = !dealerWatch;
+      changed();
+    },
+    newSession() {
+      resetSession(sniper, clock.now());
+      resetSniperSession(models, currentState().capitalCurrent);
+      log.info('[SNIPER v11.0] Session fully reset (all modules)');
+      changed();
+    },
+  };
+
+  return {
+    engine,
+    actions,
+    sniper,
+    get heatLock() {
+      return heatLock;
+    },
+  };
+}
