@@ -6,7 +6,7 @@
 
 import { log } from '../../log';
 import { describeVerdict, defensiveTest, resetSniperSession } from '../adaptive/models';
-import type { SpinEngine } from '../engine';
+import type { AutoTargeting, SpinEngine } from '../engine';
 import { type Method, coveredNumbers, isSniper } from '../methods';
 import type { Clock, PageStorage } from '../persistence';
 import { isPocket, type RawRecord } from '../record';
@@ -91,6 +91,10 @@ export function cleanTargets(numbers: readonly number[]): number[] {
 
 const sniperMethod = (state: ScreenState): Method | undefined => state.methods.find(isSniper);
 
+/** The spin's targeting, with the set watched for this spin's number when nothing was staked on it. */
+const withWatched = (targeting: AutoTargeting, watched: number[] | null): AutoTargeting =>
+  watched ? { ...targeting, virtualNumbers: watched } : targeting;
+
 /** The count button's value: the method's maxNumbers when it is 5, 6 or 7. */
 export function fixedCount(method: Method | undefined): number {
   const n = method?.maxNumbers;
@@ -113,13 +117,12 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
   let mode: SniperMode = 'auto';
   let dealerWatch = true;
   let heatLock: HeatLock | null = null;
-  /** The number that triggered the last automatic run, and that run's targets. */
-  let trigger: { number: number; targets: number[] } | null = null;
+  /** The number that triggered the last automatic run, that run's targets and the set it only watched. */
+  let trigger: { number: number; targets: number[]; watched: number[] | null } | null = null;
+  /** The set watched without a stake for the next number (the sequential test held the targets back). */
+  let watching: number[] | null = null;
   /** Serial of the newest number. */
   let spinId = 0;
-  /** SNIPER had no targets left: it goes off once this spin's stakes are counted. */
-  let offAfterAccounting = false;
-  let ghost = false;
 
   const newDealerKey = () => `partie-${new Date(clock.now()).toISOString()}`;
   loadMemory(storage, sniper);
@@ -144,7 +147,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
   }
 
   /** The sequential test decides whether the run's targets are staked or only watched (a virtual set). */
-  function gate(state: ScreenState, { targets, confidence }: SniperRun): { targets: number[]; virtualNumbers?: number[] } {
+  function gate(state: ScreenState, targets: number[], confidence: number): { targets: number[]; virtualNumbers?: number[] } {
     const { hitRate, sequentialTest } = models;
     const observations = hitRate.observations;
     const decision = sequentialTest.decision();
@@ -182,48 +185,50 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     return { targets };
   }
 
-  /** The targets become SNIPER's numbers; SNIPER is on exactly when it has some (no exclusivity rules). */
-  function inject(state: ScreenState, targets: number[], deferOff: boolean): void {
+  /**
+   * The targets become SNIPER's numbers, and SNIPER comes on when there are some (no exclusivity rules).
+   * Without targets it plays nothing but is not switched off here: what it staked on the spin being
+   * played is still to be counted.
+   */
+  function inject(state: ScreenState, targets: number[]): void {
     const method = sniperMethod(state);
     if (!method) return;
     method.fixedNumbers = targets;
-    offAfterAccounting = false;
     if (targets.length > 0) method.enabled = true;
-    // What SNIPER staked on this spin is still to be counted: it goes off after the accounting.
-    else if (deferOff && method.enabled) offAfterAccounting = true;
-    else method.enabled = false;
   }
 
-  function settleOff(state: ScreenState): void {
-    if (!offAfterAccounting) return;
-    offAfterAccounting = false;
-    const method = sniperMethod(state);
-    if (method) method.enabled = false;
-  }
-
-  /** Step 7 in automatic mode. */
-  function automaticTargets(state: ScreenState, x: number) {
-    if (trigger && trigger.number === x) return { targets: [...trigger.targets] };
+  /**
+   * Step 7 in automatic mode: the targets for the next spin, and the set that was watched for x (the spin's
+   * outcome for the models when nothing was staked on it).
+   */
+  function automaticTargets(state: ScreenState, x: number): AutoTargeting {
+    const watched = watching;
+    if (trigger && trigger.number === x) {
+      watching = trigger.watched;
+      return withWatched({ targets: [...trigger.targets] }, watched);
+    }
     let staked: { targets: number[]; virtualNumbers?: number[] };
     if (heatLock && heatLock.turns > 0 && heatLock.numbers.length > 0) {
       const numbers = cleanTargets(heatLock.numbers);
       log.info(`[AUTO] 🔥 HEAT MODE: ${heatLock.turns} tour(s) restant(s) sur ${numbers.join(',')}`);
       heatLock.turns -= 1;
-      // The next run judges what was staked on this spin.
+      // The next run judges what was played on this spin.
       sniper.lastPredictions = numbers;
       sniper.predictedAt = spinId;
-      staked = { targets: numbers };
+      // 🛡️ stakes nothing without an edge, a locked win included.
+      staked = mode === 'bouclier' ? gate(state, numbers, sniper.confidence) : { targets: numbers };
     } else {
       // A spent lock is forgotten before the run, which may lock a new win.
       heatLock = null;
-      staked = gate(state, run(state));
+      const { targets, confidence } = run(state);
+      staked = gate(state, targets, confidence);
     }
-    trigger = { number: x, targets: staked.targets };
-    inject(state, staked.targets, true);
-    ghost = staked.virtualNumbers !== undefined;
+    watching = staked.virtualNumbers ?? null;
+    trigger = { number: x, targets: staked.targets, watched: watching };
+    inject(state, staked.targets);
     const shown = sniper.confidence === 0 ? 50 : sniper.confidence;
     log.debug(`[AUTO] 🎯 Cible verrouillée: ${staked.targets.join(',')} | Conf: ${shown}%`);
-    return staked;
+    return withWatched({ targets: staked.targets }, watched);
   }
 
   /** A dealer change: the session learning's throws, the malus and most of the hit rate are forgotten. */
@@ -241,9 +246,13 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
   /** A run whose targets go on the SNIPER method at once (manual mode and "Générer"). */
   async function generateNow(state: ScreenState): Promise<void> {
     const { targets } = run(state);
-    inject(state, targets, false);
-    if (trigger) trigger.targets = targets;
-    ghost = false;
+    inject(state, targets);
+    if (targets.length === 0) {
+      const method = sniperMethod(state);
+      if (method) method.enabled = false;
+    }
+    if (trigger) trigger = { ...trigger, targets, watched: null };
+    watching = null;
     changed();
     // Lets the screen take the new numbers before they are reported.
     await Promise.resolve();
@@ -266,12 +275,6 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     targets({ state, n }) {
       return automatic ? automaticTargets(state, n) : null;
     },
-    whilePaused({ state }) {
-      settleOff(state);
-    },
-    afterOutcome({ state }) {
-      settleOff(state);
-    },
     afterSpin({ state }) {
       const method = sniperMethod(state);
       if (!method?.enabled || state.history.length < 3) return;
@@ -286,8 +289,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     reset(reason) {
       heatLock = null;
       trigger = null;
-      offAfterAccounting = false;
-      ghost = false;
+      watching = null;
       sniper.lastPredictions = [];
       detector.reset();
       if (reason === 'clear') return;
@@ -324,7 +326,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
         streak: { ...sniper.streak },
         recoveryLevel: sniper.recoveryLevel,
         warning: sniperWarning(sniper),
-        ghost,
+        ghost: watching !== null,
       };
     },
   };
