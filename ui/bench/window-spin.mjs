@@ -48,9 +48,18 @@ function enter(driver, count, timed) {
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 
+/** SNIPER's automatic targeting on or off (the card's AUTO-BET / MANUAL button). */
+async function sniperAutomatic(driver, on) {
+  const automatic = await driver.findElement(byTestId('sniper-auto'));
+  if (((await automatic.getText()) === 'AUTO-BET') !== on) await automatic.click();
+}
+
 async function measure(driver, tab, history) {
   await driver.findElement(By.xpath(`//button[@role="tab" and normalize-space()="${tab}"]`)).click();
+  // On the Sniper tab SNIPER targets every spin (the fixed method turned its automatic mode off).
+  if (tab === 'Sniper') await sniperAutomatic(driver, true);
   const costs = (await enter(driver, SPINS_MEASURED, true)).sort((a, b) => a - b);
+  if (tab === 'Sniper') await sniperAutomatic(driver, false);
   const median = percentile(costs, 50);
   const p95 = percentile(costs, 95);
   const verdict = median <= BUDGET_MS ? 'ok' : 'OVER BUDGET';
@@ -72,13 +81,13 @@ try {
   await driver.findElement(By.css('[data-method] [role="switch"]')).click();
 
   await enter(driver, 50, false);
-  for (const tab of ['Méthodes', 'IA']) await measure(driver, tab, 50);
+  for (const tab of ['Méthodes', 'IA', 'Sniper']) await measure(driver, tab, 50);
 
   // No history limit: the history grows to 500 numbers.
   const limit = await driver.findElement(byTestId('history-limit'));
   await driver.actions().doubleClick(limit).perform();
-  await enter(driver, 500 - 50 - 2 * SPINS_MEASURED, false);
-  for (const tab of ['Méthodes', 'IA']) await measure(driver, tab, 500);
+  await enter(driver, 500 - 50 - 3 * SPINS_MEASURED, false);
+  for (const tab of ['Méthodes', 'IA', 'Sniper']) await measure(driver, tab, 500);
 } finally {
   await app.quit();
 }

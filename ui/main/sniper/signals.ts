@@ -147,7 +147,8 @@ export function clusterSignal(history: readonly number[]): { on: boolean; cluste
   let centre = 0;
   let count = -1;
   for (let c = 0; c < POCKETS; c++) {
-    const within = positions.filter((p) => positionDistance(p, c) <= 6).length;
+    let within = 0;
+    for (const p of positions) if (positionDistance(p, c) <= 6) within += 1;
     if (within > count) {
       centre = c;
       count = within;
