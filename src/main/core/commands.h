@@ -9,13 +9,21 @@
 
 namespace ravoline {
 
+// The worker a command runs on. Pointer and window commands have their own, in order among
+// themselves, so that a click never waits behind an analysis; analyses keep theirs.
+enum class Lane { Analysis, Desktop };
+
 struct Command {
   std::string_view name;
+  Lane lane;
   // Answers are ordered JSON: record fields reach the page in the order they are documented.
   nlohmann::ordered_json (*run)(ArgReader& args, Platform& platform);
 };
 
 // The command of that exact name, or nullptr.
 const Command* find_command(std::string_view name);
+
+// The lane of that command; an unknown name is answered on the analysis lane.
+Lane command_lane(std::string_view name);
 
 }  // namespace ravoline
