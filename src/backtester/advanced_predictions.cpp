@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include "backtester/basics.h"
 #include "backtester/markov.h"
 #include "backtester/signature.h"
 #include "backtester/wheel.h"
-#include "number_text.h"
 
 namespace ravoline {
 namespace {
@@ -97,7 +97,7 @@ AdvancedPredictionResult get_advanced_predictions(std::span<const uint8_t> histo
   AdvancedPredictionResult result;
   ScoreTable table;
 
-  const auto markov = get_markov_predictions_with_decay(history, 10, 0.97);
+  const auto markov = get_markov_predictions_with_decay(history, 10, kMarkovDecay);
   result.markov_confidence = markov.confidence;
   for (const auto& p : markov.predictions)
     table.add(p.number, p.probability * markov.confidence / 100.0 * 3.0, percent_source("MKV", p.probability * 100.0));

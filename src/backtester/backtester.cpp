@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "backtester/basics.h"
 #include "backtester/markov.h"
 #include "backtester/signature.h"
 #include "backtester/wheel.h"
@@ -12,11 +13,9 @@
 namespace ravoline {
 namespace {
 
-constexpr double kMarkovDecay = 0.97;
 constexpr std::size_t kMarkovNumbers = 7;
 constexpr std::size_t kSignatureNumbers = 9;
 constexpr std::size_t kSniperNumbersPerPredictor = 5;
-constexpr double kPayout = 36;  // chips returned by a hit on a single number
 
 enum class Strategy { Tiers, Voisins, Orphelins, Sectors, Markov, Signature, Sniper, NeverBets };
 
@@ -213,15 +212,11 @@ class Ledger {
   static double sharpe_ratio(const std::vector<double>& capitals) {
     if (capitals.size() < 2) return 0.0;
     std::vector<double> returns;
+    returns.reserve(capitals.size() - 1);
     for (std::size_t i = 1; i < capitals.size(); ++i)
       returns.push_back((capitals[i] - capitals[i - 1]) / capitals[i - 1]);
-    double mean = 0;
-    for (double x : returns) mean += x;
-    mean /= static_cast<double>(returns.size());
-    double squares = 0;
-    for (double x : returns) squares += (x - mean) * (x - mean);
-    const double deviation = std::sqrt(squares / static_cast<double>(returns.size()));
-    return deviation == 0 ? 0.0 : mean / deviation;
+    const Spread spread = population_spread(returns);
+    return spread.std_dev == 0 ? 0.0 : spread.mean / spread.std_dev;
   }
 
   const BacktestConfig& config_;

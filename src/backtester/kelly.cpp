@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backtester/basics.h"
+
 namespace ravoline {
 
 KellyBetResult calculate_kelly_bet(double capital, uint32_t numbers_played, double confidence, double chip_value,
@@ -13,7 +15,7 @@ KellyBetResult calculate_kelly_bet(double capital, uint32_t numbers_played, doub
     return r;
   }
   const double n = numbers_played;
-  const double net_odds = 36.0 / n - 1.0;
+  const double net_odds = kPayout / n - 1.0;
   const double hit = n / 37.0 * (1.0 + confidence / 100.0 * 0.2);
   const double edge = net_odds * hit - (1.0 - hit);
   r.edge = edge * 100.0;

@@ -1,9 +1,9 @@
 #include "monte_carlo.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <random>
+
+#include "backtester/basics.h"
 
 namespace ravoline {
 namespace {
@@ -51,12 +51,9 @@ MonteCarloResult monte_carlo_simulation(const BacktestConfig& config, uint64_t s
   r.simulations = simulations;
   // With no simulation these are 0 / 0: not numbers, sent as null.
   const auto n = static_cast<double>(simulations);
-  double sum = 0;
-  for (double p : profits) sum += p;
-  r.avg_profit = sum / n;
-  double squares = 0;
-  for (double p : profits) squares += (p - r.avg_profit) * (p - r.avg_profit);
-  r.std_dev = std::sqrt(squares / n);
+  const Spread spread = population_spread(profits);
+  r.avg_profit = spread.mean;
+  r.std_dev = spread.std_dev;
   r.win_probability = static_cast<double>(wins) / n * 100.0;
   r.ruin_probability = static_cast<double>(ruins) / n * 100.0;
   r.percentile_5 = profit_at(profits, n * 0.05);

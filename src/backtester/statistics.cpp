@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "backtester/rounding.h"
+#include "backtester/basics.h"
 #include "backtester/wheel.h"
 
 namespace ravoline {
@@ -14,13 +14,6 @@ constexpr size_t kColdMinimum = 10;    // fewer spins say nothing about cold num
 constexpr uint32_t kHotMinimum = 3;
 constexpr size_t kHotMaximum = 10;
 constexpr uint64_t kGapAlert = 73;  // twice the mean gap of a fair wheel, minus one
-
-std::array<uint32_t, kPockets> count_numbers(std::span<const uint8_t> spins) {
-  std::array<uint32_t, kPockets> counts{};
-  for (uint8_t n : spins)
-    if (is_wheel_number(n)) ++counts[n];
-  return counts;
-}
 
 std::vector<uint8_t> numbers_absent_from(std::span<const uint8_t> spins) {
   const auto counts = count_numbers(spins);
@@ -37,9 +30,9 @@ SectorStat sector_stat(std::span<const uint8_t> window, std::span<const uint8_t>
     if (sector_contains(sector, n)) ++s.hits;
   const double raw = window.empty() ? 0.0 : static_cast<double>(s.hits) / window.size() * 100.0;
   const double exact_share = static_cast<double>(sector.size()) / kPockets * 100.0;
-  s.pct = round_to(raw, 1);
+  s.pct = round_half_away(raw, 1);
   s.expected = expected;
-  s.deviation = round_to(raw - exact_share, 1);
+  s.deviation = round_half_away(raw - exact_share, 1);
   return s;
 }
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "backtester/basics.h"
 #include "backtester/wheel.h"
-#include "number_text.h"
 
 namespace ravoline {
 namespace {
@@ -24,12 +24,9 @@ struct Tally {
   std::array<uint32_t, kPockets> by_number{};  // entries above 36 are not tallied
   uint32_t on_wheel = 0;
 
-  explicit Tally(std::span<const uint8_t> spins) : length(static_cast<uint32_t>(spins.size())) {
-    for (const uint8_t n : spins)
-      if (is_wheel_number(n)) {
-        ++by_number[n];
-        ++on_wheel;
-      }
+  explicit Tally(std::span<const uint8_t> spins)
+      : length(static_cast<uint32_t>(spins.size())), by_number(count_numbers(spins)) {
+    for (const uint32_t count : by_number) on_wheel += count;
   }
 };
 

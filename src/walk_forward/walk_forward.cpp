@@ -6,24 +6,15 @@
 #include <numeric>
 #include <set>
 
+#include "backtester/basics.h"
 #include "backtester/markov.h"
-#include "backtester/rounding.h"
 #include "backtester/wheel.h"
 
 namespace ravoline {
 namespace {
 
-constexpr double kMarkovDecay = 0.97;
 constexpr double kMarkovMinimumRow = 3;
 constexpr uint64_t kArcPockets = 9;
-constexpr double kPayout = 36;  // chips returned by a hit on a single number
-
-std::array<uint32_t, kPockets> count_numbers(std::span<const uint8_t> spins) {
-  std::array<uint32_t, kPockets> counts{};
-  for (uint8_t n : spins)
-    if (is_wheel_number(n)) ++counts[n];
-  return counts;
-}
 
 // All 37 numbers by count, `first` deciding the direction; equal counts stay in ascending order.
 template <class Before>
@@ -34,21 +25,6 @@ std::vector<uint8_t> by_count(std::span<const uint8_t> training, uint64_t k, Bef
   std::stable_sort(numbers.begin(), numbers.end(), [&](uint8_t a, uint8_t b) { return first(counts[a], counts[b]); });
   numbers.resize(std::min<uint64_t>(k, numbers.size()));
   return numbers;
-}
-
-struct Spread {
-  double mean = 0, std_dev = 0;
-};
-
-Spread spread_of(const std::vector<double>& values) {
-  Spread s;
-  if (values.empty()) return s;
-  for (double v : values) s.mean += v;
-  s.mean /= static_cast<double>(values.size());
-  double squares = 0;
-  for (double v : values) squares += (v - s.mean) * (v - s.mean);
-  s.std_dev = std::sqrt(squares / static_cast<double>(values.size()));
-  return s;
 }
 
 std::vector<uint8_t> train(std::span<const uint8_t> training, const WalkForwardConfig& config) {
@@ -94,8 +70,8 @@ AggregateMetrics aggregate(const std::vector<WindowResult>& windows, const WalkF
     a.max_drawdown = std::max(a.max_drawdown, highest - running);
   }
   const auto n = static_cast<double>(windows.size());
-  const Spread rate = spread_of(rates);
-  const Spread profit = spread_of(profits);
+  const Spread rate = population_spread(rates);
+  const Spread profit = population_spread(profits);
   a.total_windows = windows.size();
   a.avg_win_rate = rate.mean;
   a.win_rate_std = rate.std_dev;
@@ -114,8 +90,8 @@ AggregateMetrics aggregate(const std::vector<WindowResult>& windows, const WalkF
 
   for (double* field : {&a.avg_win_rate, &a.win_rate_std, &a.worst_win_rate, &a.best_win_rate, &a.total_profit,
                         &a.roi, &a.max_drawdown, &a.reliability_score})
-    *field = round_to(*field, 2);
-  a.sharpe_ratio = round_to(a.sharpe_ratio, 3);
+    *field = round_half_away(*field, 2);
+  a.sharpe_ratio = round_half_away(a.sharpe_ratio, 3);
   return a;
 }
 
