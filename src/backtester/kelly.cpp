@@ -30,10 +30,15 @@ KellyBetResult calculate_kelly_bet(double capital, uint32_t numbers_played, doub
   return r;
 }
 
-void to_json(nlohmann::ordered_json& j, const KellyBetResult& r) {
-  j = {{"recommended_bet", r.recommended_bet}, {"kelly_fraction", r.kelly_fraction},
-       {"edge", r.edge},                       {"should_bet", r.should_bet},
-       {"bet_percentage", r.bet_percentage},   {"max_safe_bet", r.max_safe_bet}};
+void write_json(JsonWriter& w, const KellyBetResult& r) {
+  w.begin_object();
+  w.field("recommended_bet", r.recommended_bet);
+  w.field("kelly_fraction", r.kelly_fraction);
+  w.field("edge", r.edge);
+  w.field("should_bet", r.should_bet);
+  w.field("bet_percentage", r.bet_percentage);
+  w.field("max_safe_bet", r.max_safe_bet);
+  w.end_object();
 }
 
 }  // namespace ravoline

@@ -62,11 +62,17 @@ MonteCarloResult monte_carlo_simulation(const BacktestConfig& config, uint64_t s
   return r;
 }
 
-void to_json(nlohmann::ordered_json& j, const MonteCarloResult& r) {
-  j = {{"simulations", r.simulations},         {"avg_profit", r.avg_profit},
-       {"std_dev", r.std_dev},                 {"win_probability", r.win_probability},
-       {"ruin_probability", r.ruin_probability}, {"percentile_5", r.percentile_5},
-       {"percentile_50", r.percentile_50},     {"percentile_95", r.percentile_95}};
+void write_json(JsonWriter& w, const MonteCarloResult& r) {
+  w.begin_object();
+  w.field("simulations", r.simulations);
+  w.field("avg_profit", r.avg_profit);
+  w.field("std_dev", r.std_dev);
+  w.field("win_probability", r.win_probability);
+  w.field("ruin_probability", r.ruin_probability);
+  w.field("percentile_5", r.percentile_5);
+  w.field("percentile_50", r.percentile_50);
+  w.field("percentile_95", r.percentile_95);
+  w.end_object();
 }
 
 }  // namespace ravoline

@@ -82,22 +82,43 @@ AllStatsResult calculate_all_stats(std::span<const uint8_t> history) {
   return r;
 }
 
-void to_json(nlohmann::ordered_json& j, const SectorStat& s) {
-  j = {{"hits", s.hits}, {"total", s.total}, {"pct", s.pct}, {"expected", s.expected}, {"deviation", s.deviation}};
+void write_json(JsonWriter& w, const SectorStat& s) {
+  w.begin_object();
+  w.field("hits", s.hits);
+  w.field("total", s.total);
+  w.field("pct", s.pct);
+  w.field("expected", s.expected);
+  w.field("deviation", s.deviation);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const SectorStatsResult& s) {
-  j = {{"voisins", s.voisins}, {"tier", s.tier}, {"orphelins", s.orphelins}, {"zero", s.zero}};
+void write_json(JsonWriter& w, const SectorStatsResult& s) {
+  w.begin_object();
+  w.field("voisins", s.voisins);
+  w.field("tier", s.tier);
+  w.field("orphelins", s.orphelins);
+  w.field("zero", s.zero);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const NumberGap& g) {
-  j = {{"current", g.current}, {"max", g.max}, {"avg", g.avg}, {"alert", g.alert}};
+void write_json(JsonWriter& w, const NumberGap& g) {
+  w.begin_object();
+  w.field("current", g.current);
+  w.field("max", g.max);
+  w.field("avg", g.avg);
+  w.field("alert", g.alert);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const AllStatsResult& r) {
-  j = {{"hot_numbers", r.hot_numbers},         {"cold_numbers", r.cold_numbers},
-       {"dormant_numbers", r.dormant_numbers}, {"sector_stats", r.sector_stats},
-       {"number_gaps", r.number_gaps},         {"max_gap_alerts", r.max_gap_alerts}};
+void write_json(JsonWriter& w, const AllStatsResult& r) {
+  w.begin_object();
+  w.field("hot_numbers", r.hot_numbers);
+  w.field("cold_numbers", r.cold_numbers);
+  w.field("dormant_numbers", r.dormant_numbers);
+  w.field("sector_stats", r.sector_stats);
+  w.field("number_gaps", r.number_gaps);
+  w.field("max_gap_alerts", r.max_gap_alerts);
+  w.end_object();
 }
 
 }  // namespace ravoline

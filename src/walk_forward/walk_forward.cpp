@@ -173,35 +173,52 @@ WalkForwardResult run_walk_forward(std::span<const uint8_t> spins, const WalkFor
   return r;
 }
 
-void to_json(nlohmann::ordered_json& j, const WalkForwardConfig& c) {
-  j = {{"train_window", c.train_window},       {"test_window", c.test_window},
-       {"step_size", c.step_size},             {"strategy", c.strategy},
-       {"numbers_to_play", c.numbers_to_play}, {"initial_capital", c.initial_capital},
-       {"chip_value", c.chip_value}};
+void write_json(JsonWriter& w, const WalkForwardConfig& c) {
+  w.begin_object();
+  w.field("train_window", c.train_window);
+  w.field("test_window", c.test_window);
+  w.field("step_size", c.step_size);
+  w.field("strategy", c.strategy);
+  w.field("numbers_to_play", c.numbers_to_play);
+  w.field("initial_capital", c.initial_capital);
+  w.field("chip_value", c.chip_value);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const WindowResult& w) {
-  j = {{"test_start", w.test_start}, {"test_end", w.test_end}, {"win_rate", w.win_rate},
-       {"profit", w.profit},         {"hits", w.hits},         {"total", w.total},
-       {"predicted_numbers", w.predicted_numbers}};
+void write_json(JsonWriter& w, const WindowResult& window) {
+  w.begin_object();
+  w.field("test_start", window.test_start);
+  w.field("test_end", window.test_end);
+  w.field("win_rate", window.win_rate);
+  w.field("profit", window.profit);
+  w.field("hits", window.hits);
+  w.field("total", window.total);
+  w.field("predicted_numbers", window.predicted_numbers);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const AggregateMetrics& a) {
-  j = {{"avg_win_rate", a.avg_win_rate},
-       {"win_rate_std", a.win_rate_std},
-       {"worst_win_rate", a.worst_win_rate},
-       {"best_win_rate", a.best_win_rate},
-       {"total_profit", a.total_profit},
-       {"roi", a.roi},
-       {"profitable_windows", a.profitable_windows},
-       {"total_windows", a.total_windows},
-       {"sharpe_ratio", a.sharpe_ratio},
-       {"max_drawdown", a.max_drawdown},
-       {"reliability_score", a.reliability_score}};
+void write_json(JsonWriter& w, const AggregateMetrics& a) {
+  w.begin_object();
+  w.field("avg_win_rate", a.avg_win_rate);
+  w.field("win_rate_std", a.win_rate_std);
+  w.field("worst_win_rate", a.worst_win_rate);
+  w.field("best_win_rate", a.best_win_rate);
+  w.field("total_profit", a.total_profit);
+  w.field("roi", a.roi);
+  w.field("profitable_windows", a.profitable_windows);
+  w.field("total_windows", a.total_windows);
+  w.field("sharpe_ratio", a.sharpe_ratio);
+  w.field("max_drawdown", a.max_drawdown);
+  w.field("reliability_score", a.reliability_score);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const WalkForwardResult& r) {
-  j = {{"windows", r.windows}, {"aggregate", r.aggregate}, {"config", r.config}};
+void write_json(JsonWriter& w, const WalkForwardResult& r) {
+  w.begin_object();
+  w.field("windows", r.windows);
+  w.field("aggregate", r.aggregate);
+  w.field("config", r.config);
+  w.end_object();
 }
 
 }  // namespace ravoline

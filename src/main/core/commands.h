@@ -1,10 +1,9 @@
 #pragma once
 // The command table: each row reads its arguments in table order and calls its handler.
-#include <nlohmann/json.hpp>
-
 #include <string_view>
 
 #include "args.h"
+#include "backtester/json_writer.h"
 #include "platform.h"
 
 namespace ravoline {
@@ -16,8 +15,8 @@ enum class Lane { Analysis, Desktop };
 struct Command {
   std::string_view name;
   Lane lane;
-  // Answers are ordered JSON: record fields reach the page in the order they are documented.
-  nlohmann::ordered_json (*run)(ArgReader& args, Platform& platform);
+  // Writes the answer: record fields reach the page in the order they are documented.
+  void (*run)(ArgReader& args, Platform& platform, JsonWriter& answer);
 };
 
 // The command of that exact name, or nullptr.
