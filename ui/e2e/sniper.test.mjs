@@ -5,8 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { Key } from 'selenium-webdriver';
-import { By, newDataHome, startApp, until } from './harness.mjs';
+import { By, newDataHome, signUp, startApp, until } from './harness.mjs';
 
 const screens = resolve(import.meta.dirname, '../../build/screens');
 const byTestId = (id) => By.css(`[data-testid="${id}"]`);
@@ -53,13 +52,7 @@ test('twelve numbers in automatic mode: SNIPER targets from the third, its card,
   let saved;
   try {
     const { driver } = app;
-    await driver.wait(until.elementLocated(byTestId('auth-screen')), 15000);
-    await button(driver, 'Créer un compte').click();
-    await driver.wait(until.elementLocated(byTestId('signup-form')), 15000);
-    await driver.findElement(By.id('auth-signup-email')).sendKeys('tireur@example.org');
-    await driver.findElement(By.id('auth-signup-password')).sendKeys('roulette-36');
-    await driver.findElement(By.id('auth-signup-confirm')).sendKeys('roulette-36', Key.ENTER);
-    await driver.wait(until.elementLocated(byTestId('main-screen')), 15000);
+    await signUp(driver, 'tireur@example.org', 'roulette-36');
 
     // A new game without the zero and repetition extras: the covered numbers are SNIPER's alone.
     await button(driver, '▶ Démarrer').click();
