@@ -13,10 +13,38 @@ export { By, until };
 const root = resolve(import.meta.dirname, '../..');
 export const appBinary = process.env.RAVOLINE_BIN ?? join(root, 'build/ravoline');
 const inputTool = join(appBinary, '..', 'x_input');
+const recorderTool = join(appBinary, '..', 'x_event_recorder');
 
 // The player's hands on the X display: `xInput('move', 123, 456)`, `xInput('key', 'space')`, `xInput('click')`.
 export function xInput(...words) {
   execFileSync(inputTool, words.map(String));
+}
+
+// Another application's window at a known place on the X display (the casino's page, say): `events` are the
+// lines it reports ("press 1 20 30 0", see tests/tools/x_event_recorder.cpp), each with the time it arrived.
+export async function openRecorderWindow(x, y, width, height) {
+  const child = spawn(recorderTool, [x, y, width, height].map(String), { stdio: ['ignore', 'pipe', 'inherit'] });
+  const events = [];
+  let partial = '';
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (chunk) => {
+    const lines = (partial + chunk).split('\n');
+    partial = lines.pop();
+    const at = performance.now();
+    for (const line of lines) events.push({ line, at });
+  });
+  const deadline = Date.now() + 10000;
+  while (!events.some((e) => e.line === 'ready')) {
+    if (Date.now() > deadline || child.exitCode !== null) throw new Error('the recorder window did not open');
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  return {
+    events,
+    async close() {
+      child.kill();
+      await exited(child);
+    },
+  };
 }
 
 function freePort() {

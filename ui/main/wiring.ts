@@ -2,6 +2,7 @@
 // the actions the screen's buttons call. A feature registers its engine and its actions here, nowhere else.
 // One session lives as long as the page, so leaving the screen and coming back keeps the game in view.
 
+import { get } from 'svelte/store';
 import { STORAGE_KEY as CALIBRATION_KEY } from '../calibration/record';
 import { getCloud } from '../cloud';
 import { getCloudSync } from '../cloud/pageSync';
@@ -9,13 +10,18 @@ import { waitForAuth } from '../cloud/service';
 import { log } from '../log';
 import { type NativeClient, nativeClient } from '../native';
 import { type Calibration, calibration } from '../stores';
+import { SNIPER_NAME } from './methods';
+import { type Placement, createPlacement } from './placement';
 import { coreEngines } from './play';
 import { type Session, type SessionDeps, createSession } from './session';
+import { type Simulation, createSimulation } from './simulation';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
 export interface ScreenActions {
-  placeBet?: () => Promise<void>;
-  openSimulation?: () => void;
+  /** "Miser" and its status: the chips placed by clicks at the calibrated positions. */
+  placement?: Placement;
+  /** The "Mode Simulation" panel. */
+  simulation?: Simulation;
   openAnalysis?: () => void;
   importSpins?: () => void;
   /** The pin button: keeps the window above the casino's. */
@@ -30,14 +36,33 @@ export interface MainScreen {
 export interface MainScreenDeps extends Omit<SessionDeps, 'engines'> {
   /** The native side, or null outside the app (its commands are then skipped). */
   native: NativeClient | null;
+  /** Uniform in [0, 1): the simulated spins and the jitter between clicks. */
+  random: () => number;
 }
 
 /** The session with every engine of the spin, and the actions over it. */
 export function buildMainScreen(deps: MainScreenDeps): MainScreen {
-  const { native } = deps;
+  const { native, clock, random, storage } = deps;
   const session = createSession({ ...deps, engines: coreEngines() });
+  const wait = (ms: number) => new Promise<void>((resolve) => clock.setTimeout(resolve, ms));
+  const simulation = createSimulation({
+    isPaused: () => session.state.paused,
+    onNumber: (n) => session.onNumber(n),
+    playSniper: () => session.playOnly(SNIPER_NAME),
+    clock,
+    random,
+  });
   const actions: ScreenActions = {
+    simulation,
     ...(native && {
+      placement: createPlacement({
+        state: session.state,
+        click: (position) => native.call('click_at_position', position),
+        calibration: { get: () => get(calibration), reload: () => loadCalibration(storage) },
+        wait,
+        random,
+        clock,
+      }),
       setAlwaysOnTop: async (value: boolean) => {
         await native.call('set_always_on_top', { value });
       },
@@ -62,6 +87,7 @@ export function mainScreen(): MainScreen {
       cloud: getCloudSync(),
       auth: { onAuthChange: (callback) => cloud.onAuthChange(callback), waitForAuth: () => waitForAuth(cloud) },
       native: nativeClient(),
+      random: Math.random,
       // One write of the local copy per frame, however many changes a spin makes.
       deferLocalWrite: (write) => window.setTimeout(write, 16),
     });
@@ -69,7 +95,10 @@ export function mainScreen(): MainScreen {
   return shared;
 }
 
-/** Puts the calibrated positions kept in page storage into the shared store. */
+/**
+ * Puts the calibrated positions kept in page storage into the shared store: when the screen starts and
+ * when a placement finds the store without chips. The calibration screen sets the store itself on every save.
+ */
 export function loadCalibration(storage: Pick<Storage, 'getItem'> = window.localStorage): void {
   try {
     const text = storage.getItem(CALIBRATION_KEY);
