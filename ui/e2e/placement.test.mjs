@@ -6,16 +6,16 @@ import { Key } from 'selenium-webdriver';
 import { By, openRecorderWindow, startApp, until } from './harness.mjs';
 import { button, byTestId, methodCard, signUp, textOf, waitFor } from './main-screen.mjs';
 
-// The casino's window, in screen coordinates, well clear of ours at the top left.
-const CASINO = { x: 640, y: 80, width: 600, height: 400 };
+// The casino's window, in screen coordinates, clear of ours (centred on the 1280×1024 display).
+const CASINO = { x: 850, y: 40, width: 420, height: 300 };
 const CLICK_DELAY_S = 0.15;
 
 /** The casino's layout: twelve columns of three numbers, zero on the left, the 1 € chip and the doubler below. */
 function casinoLayout() {
   const inCasino = (x, y) => ({ x: CASINO.x + x, y: CASINO.y + y });
-  const numbers = { 0: inCasino(20, 100) };
-  for (let n = 1; n <= 36; n++) numbers[n] = inCasino(60 + Math.floor((n - 1) / 3) * 40, 160 - ((n - 1) % 3) * 40);
-  return { chips: { 1: inCasino(100, 300) }, numbers, doubler: inCasino(500, 300), clickDelay: CLICK_DELAY_S };
+  const numbers = { 0: inCasino(15, 100) };
+  for (let n = 1; n <= 36; n++) numbers[n] = inCasino(40 + Math.floor((n - 1) / 3) * 30, 140 - ((n - 1) % 3) * 40);
+  return { chips: { 1: inCasino(60, 250) }, numbers, doubler: inCasino(300, 250), clickDelay: CLICK_DELAY_S };
 }
 
 /** What a click at a window-relative point of the casino's window was aimed at. */
@@ -62,9 +62,11 @@ test('"Miser" clicks the chip, each covered number in increasing order and the d
     const limit = await driver.findElement(By.xpath('//label[contains(., "Limite de Mise Totale")]/input[@type="number"]'));
     await limit.clear();
     await limit.sendKeys('30', Key.TAB);
-    await driver.findElement(By.css('[aria-label="Fermer"]')).click();
+    await driver.findElement(By.css('[role="dialog"] [aria-label="Fermer"]')).click();
 
     const bet = await driver.findElement(By.css('button.bet'));
+    // The floating widget lies over the bottom of the window: the player scrolls the button to the middle.
+    await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', bet);
     await bet.click();
     await driver.wait(async () => (await bet.getText()) === 'Mise...', 5000);
     assert.equal(await bet.isEnabled(), false);
