@@ -55,9 +55,9 @@ async function measure(driver, tab, history) {
 async function simulate(driver) {
   await driver.findElement(By.css('[aria-label="Mode Simulation"]')).click();
   await driver.findElement(By.css(`[data-count="${SIMULATED_SPINS}"]`)).click();
-  await driver.manage().setTimeouts({ script: 120000 });
-  const { elapsed, longestFrame } = await driver.executeAsyncScript(
-    `const [total, done] = arguments;
+  // The page notes when the run ends and the longest gap between two frames meanwhile; the bench only looks.
+  await driver.executeScript(
+    `const total = arguments[0];
      const slider = document.querySelector('[data-testid="sim-speed"]');
      slider.value = '10';
      slider.dispatchEvent(new Event('input', { bubbles: true }));
@@ -65,20 +65,23 @@ async function simulate(driver) {
      const began = performance.now();
      let last = began;
      let longestFrame = 0;
+     window.__simulationRun = null;
      start.click();
      const frame = (now) => {
        longestFrame = Math.max(longestFrame, now - last);
        last = now;
        const progress = document.querySelector('[data-testid="sim-progress"]');
-       if (progress && progress.textContent === total + '/' + total) done({ elapsed: performance.now() - began, longestFrame });
-       else requestAnimationFrame(frame);
+       if (progress && progress.textContent === total + '/' + total) {
+         window.__simulationRun = { elapsed: performance.now() - began, longestFrame };
+       } else requestAnimationFrame(frame);
      };
      requestAnimationFrame(frame);`,
     SIMULATED_SPINS,
   );
-  const verdict = elapsed <= SIMULATION_BUDGET_MS ? 'ok' : 'OVER BUDGET';
+  const run = await driver.wait(() => driver.executeScript('return window.__simulationRun'), 10 * 60 * 1000, undefined, 1000);
+  const verdict = run.elapsed <= SIMULATION_BUDGET_MS ? 'ok' : 'OVER BUDGET';
   console.log(
-    `simulation   ${SIMULATED_SPINS} spins at 10 ms  ${(elapsed / 1000).toFixed(2)} s  longest frame ${longestFrame.toFixed(0)} ms  ` +
+    `simulation   ${SIMULATED_SPINS} spins at 10 ms  ${(run.elapsed / 1000).toFixed(2)} s  longest frame ${run.longestFrame.toFixed(0)} ms  ` +
       `(budget ${(SIMULATION_BUDGET_MS / 1000).toFixed(1)} s: ${verdict})`,
   );
 }

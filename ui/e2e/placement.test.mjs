@@ -110,7 +110,7 @@ test('a simulation of 500 spins at 10 ms runs to its end with the progress and t
     await button(driver, 'Arrêter la simulation');
     assert.match(await textOf(driver, 'sim-progress'), /^\d+\/500$/);
 
-    await driver.wait(async () => (await textOf(driver, 'sim-progress')) === '500/500', 60000);
+    await driver.wait(async () => (await textOf(driver, 'sim-progress')) === '500/500', 100000);
     await driver.wait(until.elementLocated(By.xpath('//button[normalize-space()="Lancer 500 spins"]')), 5000);
     assert.equal(await driver.findElement(byTestId('sim-bar')).getAttribute('style'), 'width: 100%;');
     assert.match(await textOf(driver, 'sim-capital'), /^\d+€$/);

@@ -196,5 +196,11 @@ describe('main screen', () => {
     await fireEvent.click(within(panel).getByLabelText('Fermer'));
     await clock.advance(1000);
     expect(session.state.tour).toBe(3);
+
+    // While play is paused a run would stop at once: the start button says so and waits.
+    session.togglePause();
+    await fireEvent.click(screen.getByLabelText('Mode Simulation'));
+    expect(screen.getByText('Jeu en pause : reprenez le jeu pour lancer la simulation.')).toBeTruthy();
+    expect((screen.getByText('Lancer 1000 spins') as HTMLButtonElement).disabled).toBe(true);
   });
 });
