@@ -265,19 +265,27 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     return true;
   }
 
-  async function loadCloudState(uid: string): Promise<boolean> {
+  /**
+   * Reads the cloud copy; `undefined` when the read failed (another attempt is then planned) or another
+   * account took over meanwhile.
+   */
+  async function readCloud(uid: string): Promise<RawRecord | null | undefined> {
     const started = generation;
-    let cloudRecord: RawRecord | null;
     try {
-      cloudRecord = await cloud.loadGameState(uid);
+      const cloudRecord = await cloud.loadGameState(uid);
+      if (started !== generation) return undefined;
+      cloudRead = true;
+      return cloudRecord;
     } catch (error) {
       log.error('Error loading from Firestore:', error);
       if (started === generation) retryCloudRead(uid);
-      return false;
+      return undefined;
     }
-    if (started !== generation) return false;
-    cloudRead = true;
-    return reconcile(cloudRecord);
+  }
+
+  async function loadCloudState(uid: string): Promise<boolean> {
+    const cloudRecord = await readCloud(uid);
+    return cloudRecord !== undefined && reconcile(cloudRecord);
   }
 
   /**
@@ -291,16 +299,8 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     retryTimer = clock.setTimeout(async () => {
       retryTimer = null;
       if (started !== generation || currentUid() !== uid) return;
-      let cloudRecord: RawRecord | null;
-      try {
-        cloudRecord = await cloud.loadGameState(uid);
-      } catch (error) {
-        log.error('Error loading from Firestore:', error);
-        if (started === generation) retryCloudRead(uid);
-        return;
-      }
-      if (started !== generation) return;
-      cloudRead = true;
+      const cloudRecord = await readCloud(uid);
+      if (cloudRecord === undefined) return;
       log.info('[Ravoline] Copie cloud relue après échec');
       if (!reconcile(cloudRecord)) persistState();
     }, wait);
