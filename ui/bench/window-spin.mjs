@@ -53,6 +53,9 @@ async function measure(driver, tab, history) {
 
 /** Runs 1,000 simulated spins at 10 ms from the "Mode Simulation" panel, timed in the page. */
 async function simulate(driver) {
+  // A new game: the spins entered above may have reached a stop limit, and a paused game does not simulate.
+  await button(driver, '▶ Démarrer').click();
+  await button(driver, 'Valider & démarrer').click();
   await driver.findElement(By.css('[aria-label="Mode Simulation"]')).click();
   await driver.findElement(By.css(`[data-count="${SIMULATED_SPINS}"]`)).click();
   // The page notes when the run ends and the longest gap between two frames meanwhile; the bench only looks.
@@ -62,6 +65,7 @@ async function simulate(driver) {
      slider.value = '10';
      slider.dispatchEvent(new Event('input', { bubbles: true }));
      const start = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Lancer ' + total + ' spins');
+     if (start.disabled) throw new Error('the simulation cannot start: play is paused');
      const began = performance.now();
      let last = began;
      let longestFrame = 0;
