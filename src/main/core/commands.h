@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string_view>
+#include <vector>
 
 #include "args.h"
 #include "platform.h"
@@ -17,5 +18,8 @@ struct Command {
 
 // The command of that exact name, or nullptr.
 const Command* find_command(std::string_view name);
+
+// Every command's name, in table order (the command line's help lists them).
+std::vector<std::string_view> command_names();
 
 }  // namespace ravoline
