@@ -70,17 +70,17 @@ set(CPACK_PACKAGE_NAME ravoline)
 set(CPACK_PACKAGE_VENDOR Ravoline)
 set(CPACK_PACKAGE_CONTACT "Ravoline <contact@ravoline.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "assistant for live European roulette")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "assistant for live European roulette
- Ravoline keeps a small window beside a casino's streamed roulette table.
- The player enters each winning number; Ravoline scores the numbers through
- several betting methods, sizes the stakes, keeps the session's capital,
- analyses the recorded history (Markov transitions, dealer signature,
- backtests, Monte Carlo, walk-forward, biased-wheel tests) and can place the
- chips by clicking at calibrated screen positions. Its texts are in French.")
+# The long description: CPack puts the summary above it and indents each line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Ravoline keeps a small window beside a casino's streamed roulette table.
+The player enters each winning number; Ravoline scores the numbers through
+several betting methods, sizes the stakes, keeps the session's capital,
+analyses the recorded history (Markov transitions, dealer signature,
+backtests, Monte Carlo, walk-forward, biased-wheel tests) and can place the
+chips by clicking at calibrated screen positions. Its texts are in French.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)  # "games" would want the programs in /usr/games
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The libraries it links (dpkg-shlibdeps), plus what the page needs at run time: TLS for the
