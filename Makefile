@@ -4,9 +4,10 @@ BUILD := build
 JOBS ?= 2
 NODE := scripts/with-node
 
-# The page is rebuilt only when a file under ui/ (its lock included) or a build-time setting changed,
-# and the program only when its sources did: an unchanged tree starts at once.
-PAGE_SOURCES := $(shell find ui \( -path ui/node_modules -o -path ui/dist \) -prune -o -type f -print)
+# The page is rebuilt only when a file under ui/ (its lock included), the cloud functions' logic it
+# shares or a build-time setting changed, and the program only when its sources did: an unchanged
+# tree starts at once.
+PAGE_SOURCES := $(shell find ui firebase/functions/src \( -path ui/node_modules -o -path ui/dist \) -prune -o -type f -print)
 SETTINGS := $(BUILD)/settings.sha256
 
 .PHONY: deps page build run test e2e bench package clean check-native check-page check-e2e check-package FORCE
