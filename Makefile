@@ -59,8 +59,10 @@ check-e2e:
 check-package: package
 	scripts/test-package
 
+# The native commands, then one spin in the real window.
 bench: build
 	./$(BUILD)/ravoline_bench
+	cd ui && ../scripts/with-xvfb ../$(NODE) node bench/window-spin.mjs
 
 clean:
 	rm -rf $(BUILD) ui/dist
