@@ -30,7 +30,7 @@ $(BUILD)/configured: $(SETTINGS) | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	@touch $@
 
-build: $(BUILD)/configured page
+build: page $(BUILD)/configured
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
