@@ -224,7 +224,14 @@ gboolean deliver_reply(gpointer data) {
 }
 
 std::string reply_envelope(const CommandOutcome& outcome) {
-  if (outcome.ok) return "{\"ok\":true,\"value\":" + outcome.wire + "}";
+  if (outcome.ok) {
+    // One block for a long answer (a backtest's spins), not a copy per piece.
+    constexpr std::string_view kOpening = "{\"ok\":true,\"value\":";
+    std::string envelope;
+    envelope.reserve(kOpening.size() + outcome.wire.size() + 1);
+    envelope.append(kOpening).append(outcome.wire).push_back('}');
+    return envelope;
+  }
   const nlohmann::json envelope = {{"ok", false}, {"error", outcome.error}};
   return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
