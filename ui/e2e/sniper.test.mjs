@@ -5,11 +5,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { By, newDataHome, signUp, startApp, until } from './harness.mjs';
+import { By, newDataHome, startApp, until } from './harness.mjs';
+import { button, byTestId, signUp } from './main-screen.mjs';
 
 const screens = resolve(import.meta.dirname, '../../build/screens');
-const byTestId = (id) => By.css(`[data-testid="${id}"]`);
-const button = (driver, text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
 const checkbox = (driver, label) => driver.findElement(By.xpath(`//label[contains(., "${label}")]/input`));
 const text = async (driver, id) => (await driver.findElement(byTestId(id))).getText();
 const sorted = (list) => [...list].sort((a, b) => a - b);

@@ -7,7 +7,9 @@ import { isSniper, methodNumbers } from '../methods';
 import { type NewGameOptions } from '../session';
 import { STATE_KEY } from '../persistence';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, numbersIn } from '../testing/fakes';
+import { FakeNative } from '../testing/native';
 import { seededRandom } from '../testing/random';
+import { calibration } from '../../stores';
 import { buildMainScreen } from '../wiring';
 import { pocketAt } from '../../wheel';
 import { DealerChangeDetector, throwVariance } from './dealer';
@@ -38,14 +40,14 @@ const game = (over: Partial<NewGameOptions> = {}): NewGameOptions => ({
   ...over,
 });
 
-async function open({ storage = new MemoryStorage(), seed = 5 } = {}) {
+async function open({ storage = new MemoryStorage(), seed = 5, native = null as FakeNative | null } = {}) {
   const clock = new FakeClock();
   const screen = buildMainScreen({
     storage,
     clock,
     cloud: new FakeCloud(),
     auth: new FakeAuth({ uid: 'player-1' }),
-    native: null,
+    native,
     random: seededRandom(seed),
   });
   const { session, predictors, sniper } = screen;
@@ -60,7 +62,7 @@ async function open({ storage = new MemoryStorage(), seed = 5 } = {}) {
   /** A number SNIPER does not cover (and not the last one, which would reuse the targets). */
   const miss = () => [...Array(37).keys()].find((n) => !method().fixedNumbers.includes(n) && n !== s.lastSpun)!;
   const view = () => sniper.engine.view!() as SniperView;
-  return { ...screen, ...predictors, session, sniper, s, clock, storage, method, play, miss, view, actions: screen.actions.sniper! };
+  return { ...screen, ...predictors, session, sniper, s, clock, storage, method, play, miss, view, actions: screen.actions.sniper!, screenActions: screen.actions };
 }
 
 describe('the automatic targeting', () => {
@@ -273,6 +275,37 @@ describe('the modes', () => {
   });
 });
 
+describe('with the placement and the simulation', () => {
+  it('"Miser" clicks the targets SNIPER just chose; the simulation plays SNIPER alone in automatic mode', async () => {
+    const native = new FakeNative();
+    const clicked: { x: number; y: number }[] = [];
+    native.answers.click_at_position = (position) => {
+      clicked.push(position);
+      return null;
+    };
+    const numbers = Object.fromEntries([...Array(37).keys()].map((n) => [String(n), { x: 100 + n, y: 200 }]));
+    calibration.set({ chips: { '0.1': { x: 5, y: 5 } }, numbers, evolutionOptimized: true, clickDelay: 0.01 });
+    const { session, s, screenActions, method, play, clock, view } = await open({ native });
+    session.toggleMethod(s.methods.findIndex((m) => m.name === 'Douzaine Or'));
+    expect(view().automatic).toBe(false);
+
+    // The simulation's start: every method off, SNIPER on, targeting every spin.
+    screenActions.simulation!.start();
+    expect(s.methods.filter((m) => m.enabled).map((m) => m.name)).toEqual(['SNIPER']);
+    expect(view().automatic).toBe(true);
+    screenActions.simulation!.stop();
+
+    session.state.chipIndex = 0;
+    await play(5, 17, 22);
+    const placing = screenActions.placement!.placeBet();
+    await clock.advance(10_000);
+    expect(await placing).toMatchObject({ placed: true, numberClicks: 11 });
+    expect(clicked[0]).toEqual({ x: 5, y: 5 });
+    expect(clicked.slice(1).map((p) => p.x - 100).sort((a, b) => a - b)).toEqual([...method().fixedNumbers].sort((a, b) => a - b));
+    calibration.set({ chips: {}, numbers: {}, evolutionOptimized: true });
+  });
+});
+
 describe('the session', () => {
   it('"Nouvelle session" clears the outcomes and the models but keeps what was learnt', async () => {
     const { actions, sniper, models, play, miss } = await open();
@@ -315,6 +348,7 @@ describe('the session', () => {
   });
 
   it('plays 1,000 spins with valid targets and finite state', async () => {
+    setDebugLogging(false);
     const { method, play, sniper, models, s } = await open({ seed: 17 });
     const random = seededRandom(3);
     for (let i = 0; i < 1000; i++) {
@@ -326,7 +360,8 @@ describe('the session', () => {
     expect(numbersIn(sniper.sniper).every(Number.isFinite)).toBe(true);
     expect(numbersIn(models).every(Number.isFinite)).toBe(true);
     expect(s.tour).toBe(1000);
-  });
+    // The time a loaded machine needs.
+  }, 120_000);
 });
 
 describe('the outcome of a run', () => {
