@@ -11,9 +11,11 @@ import { type NativeClient, nativeClient } from '../native';
 import { type Calibration, calibration } from '../stores';
 import { type Models, adaptiveEngine, createModels } from './adaptive/models';
 import type { RandomSource } from './adaptive/random';
+import { type AiActions, createAi } from './aiEngine';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
 import { coreEngines } from './play';
 import { type Session, type SessionDeps, createSession } from './session';
+import { type SuiveuseActions, createSuiveuse } from './suiveuse';
 import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './trackers';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
@@ -24,6 +26,10 @@ export interface ScreenActions {
   importSpins?: () => void;
   /** The pin button: keeps the window above the casino's. */
   setAlwaysOnTop?: (value: boolean) => Promise<void>;
+  /** The IA tab. */
+  ai?: AiActions;
+  /** The Suiveuse tab. */
+  suiveuse?: SuiveuseActions;
 }
 
 export interface MainScreen {
@@ -41,7 +47,7 @@ export interface Predictors {
 export interface MainScreenDeps extends Omit<SessionDeps, 'engines'> {
   /** The native side, or null outside the app (its commands are then skipped). */
   native: NativeClient | null;
-  /** Uniform draws in [0, 1) for the models' sampling; the platform's when left out. */
+  /** Uniform draws in [0, 1) for the models' sampling and the Suiveuse candidate; the platform's when left out. */
   random?: RandomSource;
 }
 
@@ -54,17 +60,25 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     models: createModels(random),
   };
   const { trackers, cache, models } = predictors;
-  // In the order of the spin's steps: the counts (5), the native refresh (5), the session learning (6), then
-  // the money; the models' outcome update runs before the outcome runs of the core engines.
+  const ai = createAi({ trackers, cache, session: () => session });
+  const suiveuse = createSuiveuse({ trackers, cache, clock, random, session: () => session });
+  // In the order of the spin's steps: the AI's learning (3), the counts (5), the native refresh (5), the
+  // session learning (6), then the money; the models' outcome update runs before the outcome runs of the core
+  // engines, the AI's strategy and Suiveuse Pro's list after them; the AI's regeneration (12) comes before
+  // any later generator.
   const engines = [
     trackersEngine(trackers),
     nativeCacheEngine(cache),
     sessionLearningEngine(trackers),
     adaptiveEngine(models),
     ...coreEngines(),
+    ai.engine,
+    suiveuse.engine,
   ];
-  const session = createSession({ ...deps, engines });
+  const session: Session = createSession({ ...deps, engines });
   const actions: ScreenActions = {
+    ai: ai.actions,
+    suiveuse: suiveuse.actions,
     importSpins: () => {
       importHistory(trackers, session.state.history);
     },
