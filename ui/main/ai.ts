@@ -154,7 +154,7 @@ function bias(scores: Scores, history: readonly number[], w: AiRequest['weight']
 }
 
 /** Start position of the 13-pocket window the newest 30 numbers favour (position 0 under 10 numbers). */
-export function hotWindowStart(history: readonly number[]): number {
+function hotWindowStart(history: readonly number[]): number {
   if (history.length < 10) return 0;
   const r = Math.min(30, history.length);
   const weightAt = new Array<number>(POCKETS).fill(0);
