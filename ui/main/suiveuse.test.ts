@@ -2,6 +2,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../log';
 import type { AdvancedPredictionResult, MarkovPredictionResult } from '../native';
+import type { TrackedNumber } from './methods';
 import { STATE_KEY } from './session';
 import { type SuiveuseView, addTracked, pickSuiveuseNumber, updateSuiveuseChips } from './suiveuse';
 import { MemoryStorage } from './testing/fakes';
@@ -13,7 +14,7 @@ beforeAll(() => setLogSink(null));
 
 describe('updateSuiveuseChips', () => {
   it('with "+1 jeton après" 5 and "Max jetons" 10, a number added at tour 12 has 1 chip until 16, 2 at 17, never more than 10', () => {
-    const state = { trackedNumbers: [], tour: 12, suiveuseTours: 5, suiveuseMaxChips: 10 };
+    const state = { trackedNumbers: [] as TrackedNumber[], tour: 12, suiveuseTours: 5, suiveuseMaxChips: 10 };
     addTracked(state, 9);
     const chipsAt = (tour: number) => {
       state.tour = tour;
