@@ -2,24 +2,13 @@
 // on the table's cell), and each spin is timed from the click until the page has handled it, redrawn the
 // DOM and laid it out. Reported per tab and history length: median and 95th percentile, in milliseconds,
 // against the 10 ms of the fastest simulation speed.
-import { Key } from 'selenium-webdriver';
-import { By, startApp, until } from '../e2e/harness.mjs';
+import { By, signUp, startApp } from '../e2e/harness.mjs';
 
 const SPINS_MEASURED = 60;
 const BUDGET_MS = 5;
 
 const byTestId = (id) => By.css(`[data-testid="${id}"]`);
 const button = (driver, text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
-
-async function signIn(driver) {
-  await driver.wait(until.elementLocated(byTestId('auth-screen')), 20000);
-  await button(driver, 'Créer un compte').click();
-  await driver.wait(until.elementLocated(byTestId('signup-form')), 10000);
-  await driver.findElement(By.id('auth-signup-email')).sendKeys('banc@example.org');
-  await driver.findElement(By.id('auth-signup-password')).sendKeys('roulette-36');
-  await driver.findElement(By.id('auth-signup-confirm')).sendKeys('roulette-36', Key.ENTER);
-  await driver.wait(until.elementLocated(byTestId('main-screen')), 20000);
-}
 
 /** Enters `count` numbers on the table; with `timed`, answers each spin's cost in milliseconds. */
 function enter(driver, count, timed) {
@@ -63,7 +52,7 @@ async function measure(driver, tab, history) {
 const app = await startApp();
 try {
   const { driver } = app;
-  await signIn(driver);
+  await signUp(driver, 'banc@example.org', 'roulette-36');
   // Every fixed method's statistics are on the "Méthodes" tab; one method is enabled as a player would.
   await button(driver, '▶ Démarrer').click();
   await button(driver, 'Valider & démarrer').click();

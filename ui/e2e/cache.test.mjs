@@ -3,7 +3,7 @@
 // Markov import recounts the history alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, startApp, until } from './harness.mjs';
+import { By, signUp, startApp } from './harness.mjs';
 
 const WHEEL = [
   0, 32, 15, 19, 4, 21, 2, 25, 17, 34, 6, 27, 13, 36, 11, 30, 8, 23, 10, 5, 24, 16, 33, 1, 20, 14, 31, 9, 22, 18,
@@ -27,13 +27,7 @@ test('20 numbers on the table fill the cache from the native side; the import co
   const app = await startApp();
   try {
     const { driver } = app;
-    await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), 15000);
-    const created = await driver.executeAsyncScript(
-      `const done = arguments[arguments.length - 1];
-       window.__ravolineLocalCloud.createAccount('lea@example.org', 'roulette-36').then(() => done(true), (e) => done(e.code));`,
-    );
-    assert.equal(created, true);
-    await driver.wait(until.elementLocated(By.css('[data-testid="main-screen"]')), 15000);
+    await signUp(driver, 'lea@example.org', 'roulette-36');
 
     // Three numbers, then a cleared history: the Markov counts keep those two transitions.
     await enter(driver, [5, 17, 22]);

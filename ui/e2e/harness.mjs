@@ -6,7 +6,7 @@ import { randomUUID } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
-import { Builder, Capabilities, until, By } from 'selenium-webdriver';
+import { Builder, Capabilities, Key, until, By } from 'selenium-webdriver';
 
 export { By, until };
 
@@ -158,4 +158,16 @@ export function invokeAsTextFromPage(driver, name, args) {
     name,
     args,
   );
+}
+
+// Creates an account of the embedded cloud through the sign-up form and waits for the main screen.
+export async function signUp(driver, email, password) {
+  const button = (text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
+  await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), 20000);
+  await button('Créer un compte').click();
+  await driver.wait(until.elementLocated(By.css('[data-testid="signup-form"]')), 10000);
+  await driver.findElement(By.id('auth-signup-email')).sendKeys(email);
+  await driver.findElement(By.id('auth-signup-password')).sendKeys(password);
+  await driver.findElement(By.id('auth-signup-confirm')).sendKeys(password, Key.ENTER);
+  await driver.wait(until.elementLocated(By.css('[data-testid="main-screen"]')), 20000);
 }

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, newDataHome, startApp, until } from './harness.mjs';
+import { By, newDataHome, signUp, startApp, until } from './harness.mjs';
 
 const EMAIL = 'joueur@example.org';
 const PASSWORD = 'roulette-36';
@@ -16,15 +16,7 @@ const text = async (driver, id) => (await driver.findElement(byTestId(id))).getT
 const historyStrip = async (driver) =>
   Promise.all((await driver.findElements(By.css('[data-testid="history"] .ball'))).map((ball) => ball.getText()));
 
-async function signIn(driver) {
-  await waitFor(driver, 'auth-screen');
-  await button(driver, 'Créer un compte').click();
-  await waitFor(driver, 'signup-form');
-  await driver.findElement(By.id('auth-signup-email')).sendKeys(EMAIL);
-  await driver.findElement(By.id('auth-signup-password')).sendKeys(PASSWORD);
-  await driver.findElement(By.id('auth-signup-confirm')).sendKeys(PASSWORD, Key.ENTER);
-  await waitFor(driver, 'main-screen');
-}
+const signIn = (driver) => signUp(driver, EMAIL, PASSWORD);
 
 /** Pages through the fixed-method view to the card of a method. */
 async function methodCard(driver, name) {
