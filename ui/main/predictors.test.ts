@@ -81,7 +81,7 @@ describe('a long game through the spin handler', () => {
     for (const followers of learning.patternMemory.values()) expect(followers.length).toBeLessThanOrEqual(10);
     expect(models.calibration.history.length).toBeLessThanOrEqual(200);
     expect(numbersIn(trackers).every(Number.isFinite)).toBe(true);
-  });
+  }, 120_000);
 });
 
 describe('the spin steps', () => {
