@@ -5,8 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { Key } from 'selenium-webdriver';
-import { By, newDataHome, startApp, until } from './harness.mjs';
+import { By, newDataHome, signUp, startApp, until } from './harness.mjs';
 
 const screens = resolve(import.meta.dirname, '../../build/screens');
 const TWELVE = [4, 19, 33, 7, 12, 26, 15, 32, 21, 9, 28, 17];
@@ -59,13 +58,7 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
   let tracked;
   try {
     const { driver } = app;
-    await driver.wait(until.elementLocated(byTestId('auth-screen')), 15000);
-    await button(driver, 'Créer un compte').click();
-    await driver.wait(until.elementLocated(byTestId('signup-form')), 5000);
-    await driver.findElement(By.id('auth-signup-email')).sendKeys('ia@example.org');
-    await driver.findElement(By.id('auth-signup-password')).sendKeys('roulette-36');
-    await driver.findElement(By.id('auth-signup-confirm')).sendKeys('roulette-36', Key.ENTER);
-    await driver.wait(until.elementLocated(byTestId('main-screen')), 15000);
+    await signUp(driver, 'ia@example.org', 'roulette-36');
 
     await enter(driver, TWELVE);
     await tab(driver, 'IA').click();
