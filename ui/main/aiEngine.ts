@@ -4,7 +4,16 @@
 // (as the method's fixedNumbers).
 
 import { log } from '../log';
-import { type AiSignal, type AiStrategy, type QualityLabel, BASE_WEIGHTS, generateAiNumbers, qualityLabel, strategyFactor, STRATEGY_LABELS } from './ai';
+import {
+  type AiSignal,
+  type AiStrategy,
+  BASE_WEIGHTS,
+  type QualityLabel,
+  STRATEGY_LABELS,
+  generateAiNumbers,
+  qualityLabel,
+  strategyFactor,
+} from './ai';
 import { AiStrategySwitch, AiWeights, type RememberedResult, isDormant, isRepeated } from './aiLearning';
 import type { SpinEngine } from './engine';
 import { type Method, isAi } from './methods';
