@@ -5,17 +5,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { By, newDataHome, signUp, startApp, until } from './harness.mjs';
+import { By, newDataHome, startApp } from './harness.mjs';
+import { button, byTestId, signUp, textOf, waitFor } from './main-screen.mjs';
 
 const screens = resolve(import.meta.dirname, '../../build/screens');
 const TWELVE = [4, 19, 33, 7, 12, 26, 15, 32, 21, 9, 28, 17];
 
-const byTestId = (id) => By.css(`[data-testid="${id}"]`);
 const tab = (driver, name) => driver.findElement(By.xpath(`//button[@role="tab" and normalize-space()="${name}"]`));
-const button = (driver, text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
-// Read in one script, so a re-rendered element cannot go stale between finding and reading.
-const text = (driver, id) =>
-  driver.executeScript('const el = document.querySelector(`[data-testid="${arguments[0]}"]`); return el ? el.innerText.trim() : null', id);
+const text = async (driver, id) => (await textOf(driver, id))?.trim();
 const texts = (driver, selector) =>
   driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((el) => el.innerText.trim())', selector);
 const historyLength = (driver) => driver.executeScript('return document.querySelectorAll(\'[data-testid="history"] .ball\').length');
@@ -58,7 +55,7 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
   let tracked;
   try {
     const { driver } = app;
-    await signUp(driver, 'ia@example.org', 'roulette-36');
+    await signUp(driver, 'ia@example.org');
 
     await enter(driver, TWELVE);
     await tab(driver, 'IA').click();
@@ -99,7 +96,7 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
   app = await startApp({ dataHome });
   try {
     const { driver } = app;
-    await driver.wait(until.elementLocated(byTestId('main-screen')), 15000);
+    await waitFor(driver, 'main-screen');
     await tab(driver, 'Suiveuse').click();
     await driver.wait(async () => (await trackedChips(driver)).length === 4, 10000);
     assert.deepEqual(await trackedChips(driver), [`${tracked}x2`, ...TWELVE.slice(0, 3).map(String)]);

@@ -3,7 +3,8 @@
 // Markov import recounts the history alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, signUp, startApp } from './harness.mjs';
+import { By, startApp } from './harness.mjs';
+import { signUp } from './main-screen.mjs';
 
 const WHEEL = [
   0, 32, 15, 19, 4, 21, 2, 25, 17, 34, 6, 27, 13, 36, 11, 30, 8, 23, 10, 5, 24, 16, 33, 1, 20, 14, 31, 9, 22, 18,

@@ -2,6 +2,7 @@
 // the actions the screen's buttons call. A feature registers its engine and its actions here, nowhere else.
 // One session lives as long as the page, so leaving the screen and coming back keeps the game in view.
 
+import { get } from 'svelte/store';
 import { STORAGE_KEY as CALIBRATION_KEY } from '../calibration/record';
 import { getCloud } from '../cloud';
 import { getCloudSync } from '../cloud/pageSync';
@@ -12,16 +13,21 @@ import { type Calibration, calibration } from '../stores';
 import { type Models, adaptiveEngine, createModels } from './adaptive/models';
 import type { RandomSource } from './adaptive/random';
 import { type AiActions, createAi } from './aiEngine';
+import { SNIPER_NAME } from './methods';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
+import { type Placement, createPlacement } from './placement';
 import { coreEngines } from './play';
 import { type Session, type SessionDeps, createSession } from './session';
+import { type Simulation, createSimulation } from './simulation';
 import { type SuiveuseActions, createSuiveuse } from './suiveuse';
 import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './trackers';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
 export interface ScreenActions {
-  placeBet?: () => Promise<void>;
-  openSimulation?: () => void;
+  /** "Miser" and its status: the chips placed by clicks at the calibrated positions. */
+  placement?: Placement;
+  /** The "Mode Simulation" panel. */
+  simulation?: Simulation;
   openAnalysis?: () => void;
   importSpins?: () => void;
   /** The pin button: keeps the window above the casino's. */
@@ -47,13 +53,13 @@ export interface Predictors {
 export interface MainScreenDeps extends Omit<SessionDeps, 'engines'> {
   /** The native side, or null outside the app (its commands are then skipped). */
   native: NativeClient | null;
-  /** Uniform draws in [0, 1) for the models' sampling and the Suiveuse candidate; the platform's when left out. */
+  /** Uniform draws in [0, 1): the models' sampling, the simulated spins, the jitter between clicks, the "+💤" draw. */
   random?: RandomSource;
 }
 
 /** The session with every engine of the spin, and the actions over it. */
 export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors: Predictors } {
-  const { native, clock, random = Math.random } = deps;
+  const { native, clock, random = Math.random, storage } = deps;
   const predictors: Predictors = {
     trackers: createTrackers(),
     cache: createNativeCache({ native, clock }),
@@ -76,13 +82,30 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     suiveuse.engine,
   ];
   const session: Session = createSession({ ...deps, engines });
+  const wait = (ms: number) => new Promise<void>((resolve) => clock.setTimeout(resolve, ms));
+  const simulation = createSimulation({
+    isPaused: () => session.state.paused,
+    onNumber: (n) => session.onNumber(n),
+    playSniper: () => session.playOnly(SNIPER_NAME),
+    clock,
+    random,
+  });
   const actions: ScreenActions = {
     ai: ai.actions,
     suiveuse: suiveuse.actions,
     importSpins: () => {
       importHistory(trackers, session.state.history);
     },
+    simulation,
     ...(native && {
+      placement: createPlacement({
+        state: session.state,
+        click: (position) => native.call('click_at_position', position),
+        calibration: { get: () => get(calibration), reload: () => loadCalibration(storage) },
+        wait,
+        random,
+        clock,
+      }),
       setAlwaysOnTop: async (value: boolean) => {
         await native.call('set_always_on_top', { value });
       },
@@ -142,6 +165,7 @@ export function mainScreen(): MainScreen {
       cloud: getCloudSync(),
       auth: { onAuthChange: (callback) => cloud.onAuthChange(callback), waitForAuth: () => waitForAuth(cloud) },
       native: nativeClient(),
+      random: Math.random,
       // One write of the local copy per frame, however many changes a spin makes.
       deferLocalWrite: (write) => window.setTimeout(write, 16),
     });
@@ -151,7 +175,10 @@ export function mainScreen(): MainScreen {
   return shared;
 }
 
-/** Puts the calibrated positions kept in page storage into the shared store. */
+/**
+ * Puts the calibrated positions kept in page storage into the shared store: when the screen starts and
+ * when a placement finds the store without chips. The calibration screen sets the store itself on every save.
+ */
 export function loadCalibration(storage: Pick<Storage, 'getItem'> = window.localStorage): void {
   try {
     const text = storage.getItem(CALIBRATION_KEY);
