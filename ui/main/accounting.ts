@@ -5,6 +5,7 @@ import { log } from '../log';
 import { type Method, countSpin, methodNumbers } from './methods';
 import { addMoney, roundMoney } from './money';
 import { type ScreenState, chipValue, payout, totalStakeSpent } from './state';
+import { settleTrackedWinner } from './suiveuse';
 
 /** The numbers a method played on this spin, taken before the number entered the history. */
 export interface SpinSnapshot {
@@ -54,19 +55,6 @@ function stakeAndReturn(state: ScreenState, method: Method, n: number, played: n
   const m = state.martingaleLevel;
   const stake = roundMoney(played.length * chip * m);
   return { stake, returned: played.includes(n) ? roundMoney(pay * chip * m) : 0 };
-}
-
-/** A winning tracked number starts again at one chip, or leaves the list. */
-function settleSuiveuseWinner(state: ScreenState, n: number): void {
-  const index = state.trackedNumbers.findIndex((t) => t.n === n);
-  if (index < 0) return;
-  if (state.suiveuseKeepWinners) {
-    state.trackedNumbers[index] = { n, chips: 1, tour: state.tour };
-    log.info('[Suiveuse Pro] Reset:', n, '→ 1 jeton (gardé)');
-  } else {
-    state.trackedNumbers.splice(index, 1);
-    log.info('[Suiveuse Pro] Retiré:', n, '| Restant:', state.trackedNumbers.length);
-  }
 }
 
 function progress(
@@ -157,7 +145,7 @@ export function accountSpin(
     stakes.push(stake);
     returns.push(returned);
   }
-  if (suiveuseWon) settleSuiveuseWinner(state, n);
+  if (suiveuseWon) settleTrackedWinner(state, n);
 
   const stake = addMoney(...stakes);
   const returned = addMoney(...returns);

@@ -12,6 +12,7 @@ import { type NativeClient, nativeClient } from '../native';
 import { type Calibration, calibration } from '../stores';
 import { type Models, adaptiveEngine, createModels } from './adaptive/models';
 import type { RandomSource } from './adaptive/random';
+import { type AiActions, createAi } from './aiEngine';
 import { SNIPER_NAME } from './methods';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
 import { type Placement, createPlacement } from './placement';
@@ -19,6 +20,7 @@ import { coreEngines } from './play';
 import { type Session, type SessionDeps, createSession } from './session';
 import { type Simulation, createSimulation } from './simulation';
 import { type Sniper, type SniperActions, createSniper } from './sniper/engine';
+import { type SuiveuseActions, createSuiveuse } from './suiveuse';
 import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './trackers';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
@@ -33,6 +35,10 @@ export interface ScreenActions {
   sniper?: SniperActions;
   /** The pin button: keeps the window above the casino's. */
   setAlwaysOnTop?: (value: boolean) => Promise<void>;
+  /** The IA tab. */
+  ai?: AiActions;
+  /** The Suiveuse tab. */
+  suiveuse?: SuiveuseActions;
 }
 
 export interface MainScreen {
@@ -50,7 +56,7 @@ export interface Predictors {
 export interface MainScreenDeps extends Omit<SessionDeps, 'engines'> {
   /** The native side, or null outside the app (its commands are then skipped). */
   native: NativeClient | null;
-  /** Uniform draws in [0, 1): the models' sampling, the simulated spins and the jitter between clicks. */
+  /** Uniform draws in [0, 1): the models' sampling, the simulated spins, the jitter between clicks, the "+💤" draw. */
   random?: RandomSource;
 }
 
@@ -70,8 +76,12 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     state: () => session.state,
     changed: () => session.changed(),
   });
-  // In the order of the spin's steps: the counts (5), the native refresh (5), the session learning (6), the
-  // targeting (7), then the money; the models' outcome update runs before the outcome runs of the core engines.
+  const ai = createAi({ trackers, cache, session: () => session });
+  const suiveuse = createSuiveuse({ trackers, cache, clock, random, session: () => session });
+  // In the order of the spin's steps: the AI's learning (3), the counts (5), the native refresh (5), the
+  // session learning (6), the targeting (7), then the money; the models' outcome update runs before the outcome
+  // runs of the core engines, the AI's strategy and Suiveuse Pro's list after them; the AI's regeneration (12)
+  // comes before any later generator.
   const engines = [
     trackersEngine(trackers),
     nativeCacheEngine(cache),
@@ -79,8 +89,10 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     sniper.engine,
     adaptiveEngine(models),
     ...coreEngines(),
+    ai.engine,
+    suiveuse.engine,
   ];
-  const session = createSession({ ...deps, engines });
+  const session: Session = createSession({ ...deps, engines });
   const wait = (ms: number) => new Promise<void>((resolve) => clock.setTimeout(resolve, ms));
   const simulation = createSimulation({
     isPaused: () => session.state.paused,
@@ -93,6 +105,8 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     random,
   });
   const actions: ScreenActions = {
+    ai: ai.actions,
+    suiveuse: suiveuse.actions,
     importSpins: () => {
       importHistory(trackers, session.state.history);
     },

@@ -1,0 +1,44 @@
+// The page's whole main screen (every engine, as wiring.ts builds it) on the stand-ins, for tests that play
+// games through its session and actions.
+
+import type { NewGameOptions } from '../session';
+import { buildMainScreen } from '../wiring';
+import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from './fakes';
+import { seededRandom } from './random';
+
+export const quietGame = (over: Partial<NewGameOptions> = {}): NewGameOptions => ({
+  capital: 1000,
+  stopGain: 1e6,
+  stopLoss: -1e6,
+  chipIndex: 3, // 1 €
+  keepHistory: false,
+  playZero: false,
+  playRepetition: false,
+  ...over,
+});
+
+export async function openScreen({ storage = new MemoryStorage(), clock = new FakeClock(), seed = 7 } = {}) {
+  const screen = buildMainScreen({
+    storage,
+    clock,
+    cloud: new FakeCloud(),
+    auth: new FakeAuth(null),
+    native: null,
+    random: seededRandom(seed),
+  });
+  const { session, actions } = screen;
+  const detach = session.attach();
+  await clock.advance(0);
+  const method = (name: string) => session.state.methods.find((m) => m.name === name)!;
+  const enable = (name: string) => session.toggleMethodOf(method(name));
+  const play = async (...numbers: number[]) => {
+    for (const n of numbers) await session.onNumber(n);
+    await clock.advance(0);
+  };
+  const view = <T>(engine: string): T => {
+    let seen: T | undefined;
+    session.subscribe((v) => (seen = v.engines[engine] as T))();
+    return seen as T;
+  };
+  return { ...screen, session, actions, storage, clock, detach, method, enable, play, view, s: session.state };
+}
