@@ -118,8 +118,9 @@ describe('the spin steps', () => {
   });
 
   it('leaves the models alone while only Suiveuse Pro plays', async () => {
-    const { session, models, enable, play } = await open();
+    const { session, actions, models, enable, play } = await open();
     await session.startNewGame(game());
+    actions.sniper!.setAutomatic(false);
     enable('Suiveuse Pro');
     await play(3, 8, 11);
     expect(models.hitRate.observations).toBe(4);

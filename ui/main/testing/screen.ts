@@ -17,7 +17,9 @@ export const quietGame = (over: Partial<NewGameOptions> = {}): NewGameOptions =>
   ...over,
 });
 
-export async function openScreen({ storage = new MemoryStorage(), clock = new FakeClock(), seed = 7 } = {}) {
+/** The screen as a player opens it, except that SNIPER's automatic mode (on by default, it stakes from the third
+ *  number) is off unless asked for, so that a test plays only the methods it enables. */
+export async function openScreen({ storage = new MemoryStorage(), clock = new FakeClock(), seed = 7, sniperAutomatic = false } = {}) {
   const screen = buildMainScreen({
     storage,
     clock,
@@ -27,6 +29,7 @@ export async function openScreen({ storage = new MemoryStorage(), clock = new Fa
     random: seededRandom(seed),
   });
   const { session, actions } = screen;
+  actions.sniper!.setAutomatic(sniperAutomatic);
   const detach = session.attach();
   await clock.advance(0);
   const method = (name: string) => session.state.methods.find((m) => m.name === name)!;
