@@ -28,6 +28,8 @@ export interface LineChartGeometry {
   grid: GridLine[];
   /** Height of the value 0 when it lies in the range, else null. */
   zeroY: number | null;
+  /** Height of the reference value, when one was given (the range always holds it). */
+  referenceY: number | null;
   curve: string;
   area: string;
   /** The last value is at least the first. */
@@ -54,15 +56,16 @@ export function buildCurvePath(points: readonly Point[]): string {
   return path;
 }
 
-/** The geometry for two values or more (a single value has no line). */
-export function lineChart(values: readonly number[], frame: ChartFrame = DEFAULT_FRAME): LineChartGeometry {
+/** The geometry for two values or more (a single value has no line), with an optional reference level. */
+export function lineChart(values: readonly number[], frame: ChartFrame = DEFAULT_FRAME, reference: number | null = null): LineChartGeometry {
   const { width, height, margin } = frame;
   const plot = { left: margin.left, top: margin.top, right: width - margin.right, bottom: height - margin.bottom };
   const plotWidth = plot.right - plot.left;
   const plotHeight = plot.bottom - plot.top;
 
-  let lo = Math.min(...values);
-  let hi = Math.max(...values);
+  const levels = reference === null ? values : [...values, reference];
+  let lo = Math.min(...levels);
+  let hi = Math.max(...levels);
   if (lo === hi) {
     lo -= 5;
     hi += 5;
@@ -87,6 +90,7 @@ export function lineChart(values: readonly number[], frame: ChartFrame = DEFAULT
     points,
     grid,
     zeroY: lo <= 0 && 0 <= hi ? yOf(0) : null,
+    referenceY: reference === null ? null : yOf(reference),
     curve,
     area,
     rising: values[last] >= values[0],

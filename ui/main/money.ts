@@ -24,6 +24,17 @@ export function formatSigned(amount: number): string {
   return (rounded < 0 ? '-' : '+') + formatMoney(Math.abs(rounded));
 }
 
+/** A figure with a fixed number of decimals and a decimal comma: "12,5". */
+export function formatDecimal(x: number, digits: number): string {
+  return x.toFixed(digits).replace('.', ',');
+}
+
+/** The same, always signed: "+1,50", "-3,0", "+0". */
+export function formatSignedDecimal(x: number, digits: number): string {
+  const text = formatDecimal(Math.abs(x), digits);
+  return (x < 0 && Number(x.toFixed(digits)) !== 0 ? '-' : '+') + text;
+}
+
 /** Chip values in euros, selected by index. */
 export const CHIP_VALUES: readonly number[] = [0.1, 0.2, 0.5, 1, 2, 5, 25, 100];
 

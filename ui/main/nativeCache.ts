@@ -76,6 +76,8 @@ export interface NativeCache extends NativeCacheView {
   /** The history changed: the statistics are asked 100 ms later (a newer change restarts the wait). */
   historyChanged(history: readonly number[]): void;
   setKelly(result: KellyBetResult | null): void;
+  /** A heatmap asked for outside the refresh (the analysis panel's button). */
+  setHeatmap(result: DistanceHeatmapData): void;
   /** Back to empty slots; answers still on their way are dropped. */
   reset(): void;
 }
@@ -258,6 +260,10 @@ export function createNativeCache({ native, clock }: NativeCacheDeps): NativeCac
     historyChanged,
     setKelly(result) {
       results.kelly = result;
+      changed();
+    },
+    setHeatmap(result) {
+      results.heatmap = result;
       changed();
     },
     reset,

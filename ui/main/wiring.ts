@@ -13,6 +13,7 @@ import { type Calibration, calibration } from '../stores';
 import { type Models, adaptiveEngine, createModels } from './adaptive/models';
 import type { RandomSource } from './adaptive/random';
 import { type AiActions, createAi } from './aiEngine';
+import { type Analysis, createAnalysis } from './analysis/panel';
 import { SNIPER_NAME } from './methods';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
 import { type Placement, createPlacement } from './placement';
@@ -30,6 +31,8 @@ export interface ScreenActions {
   /** The "Mode Simulation" panel. */
   simulation?: Simulation;
   openAnalysis?: () => void;
+  /** The "Analyse" panel that `openAnalysis` opens. */
+  analysis?: Analysis;
   importSpins?: () => void;
   /** The SNIPER card's buttons. */
   sniper?: SniperActions;
@@ -104,8 +107,11 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     clock,
     random,
   });
+  const analysis = createAnalysis({ native, session, trackers, cache });
   const actions: ScreenActions = {
     ai: ai.actions,
+    analysis,
+    openAnalysis: analysis.open,
     suiveuse: suiveuse.actions,
     importSpins: () => {
       importHistory(trackers, session.state.history);

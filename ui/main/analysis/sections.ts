@@ -1,0 +1,123 @@
+// The panel's live sections, read from the game and the predictors when the panel redraws: the summary
+// cards, hot and dormant numbers, the four wheel sections, the stake suggestion, the signature and Markov
+// trackers, the converging signals and the combined native predictions.
+
+import type { AdvancedPredictionResult, SectorStat } from '../../native';
+import { AI_NAME } from '../methods';
+import { rouletteTypeOf } from '../money';
+import type { NativeCacheView } from '../nativeCache';
+import { type ScreenState, chipValue, profit, totalStakeSpent } from '../state';
+import { MarkovTracker, SignatureTracker, type Trackers } from '../trackers';
+import { type ConvergingNumber, SIGNATURE_USABLE, convergingSignals } from './convergence';
+import { coverageQuality, recoveryMultiplier, suggestedStake } from './stake';
+
+const SHOWN_NUMBERS = 8;
+/** A wheel section is hot when it beats its expected share by more than this many points. */
+const HOT_SECTION = 5;
+/** The combined predictions are shown from this confidence. */
+export const ADVANCED_SHOWN_FROM = 30;
+
+export interface SectionRow {
+  name: string;
+  pct: number;
+  deviation: number;
+  hot: boolean;
+}
+
+export interface LiveSections {
+  spins: number;
+  newest: number | null;
+  profit: number;
+  /** The coverage quality in whole percent. */
+  confidence: number;
+  targets: number;
+  hot: { count: number; shown: number[] };
+  dormant: { count: number; shown: number[]; many: boolean };
+  sections: SectionRow[];
+  suggestion: { multiplier: number; covered: number; chipValue: number; stake: number };
+  signature: {
+    samples: number;
+    needed: number;
+    ready: boolean;
+    consistency: number;
+    avgDistance: number;
+    stdDev: number;
+    predicted: number[];
+  };
+  /** Null until the Markov table has enough transitions. */
+  markov: { after: number; successors: number[] } | null;
+  /** Null unless the signature is regular enough or the Markov table is ready. */
+  signals: ConvergingNumber[] | null;
+  advanced: AdvancedPredictionResult | null;
+}
+
+export interface SectionInput {
+  state: ScreenState;
+  covered: ReadonlySet<number>;
+  trackers: Trackers;
+  cache: NativeCacheView;
+}
+
+const SECTIONS: { name: string; key: keyof NativeCacheView['stats']['sectorStats'] }[] = [
+  { name: 'VOISINS', key: 'voisins' },
+  { name: 'TIERS', key: 'tier' },
+  { name: 'ORPHELINS', key: 'orphelins' },
+  { name: 'ZÉRO', key: 'zero' },
+];
+
+const sectionRow = (name: string, stat: SectorStat): SectionRow => ({
+  name,
+  pct: stat.pct,
+  deviation: stat.deviation,
+  hot: stat.deviation > HOT_SECTION,
+});
+
+export function liveSections({ state, covered, trackers, cache }: SectionInput): LiveSections {
+  const { stats } = cache;
+  const { signature, markov, sequences } = trackers;
+  const [newest, previous] = state.history;
+  const chip = chipValue(state);
+
+  const quality = coverageQuality({ covered, hot: stats.hotNumbers, dormant: stats.dormantNumbers, gapAlerts: stats.maxGapAlerts });
+  const multiplier = recoveryMultiplier({
+    loss: totalStakeSpent(state) - state.totalReturn,
+    coveredCount: covered.size,
+    basePayout: rouletteTypeOf(state.rouletteType).basePayout,
+    chipValue: chip,
+    quality,
+    aiGap: state.gapCounters[AI_NAME] ?? 0,
+  });
+
+  const markovReady = markov.totalTransitions >= MarkovTracker.MIN_TRANSITIONS;
+  const successors = newest === undefined ? [] : markov.successors(newest).map((s) => s.number);
+  const followers = previous === undefined ? [] : sequences.followers(previous, newest).map((f) => f.number);
+  const signatureReady = signature.distances.length >= SignatureTracker.MIN_SAMPLES;
+  const showSignals = signature.consistency >= SIGNATURE_USABLE || markovReady;
+  const advanced = cache.results.advanced;
+
+  return {
+    spins: state.history.length,
+    newest: newest ?? null,
+    profit: profit(state),
+    confidence: Math.round(quality * 100),
+    targets: covered.size,
+    hot: { count: stats.hotNumbers.length, shown: stats.hotNumbers.slice(0, SHOWN_NUMBERS) },
+    dormant: { count: stats.dormantNumbers.length, shown: stats.dormantNumbers.slice(0, SHOWN_NUMBERS), many: stats.manyDormant },
+    sections: SECTIONS.map(({ name, key }) => sectionRow(name, stats.sectorStats[key])),
+    suggestion: { multiplier, covered: covered.size, chipValue: chip, stake: suggestedStake(chip, covered.size, multiplier) },
+    signature: {
+      samples: signature.distances.length,
+      needed: SignatureTracker.MIN_SAMPLES,
+      ready: signatureReady,
+      consistency: signature.consistency,
+      avgDistance: signature.avgDistance,
+      stdDev: signature.stdDev,
+      predicted: signature.predictedNumbers,
+    },
+    markov: markovReady && newest !== undefined ? { after: newest, successors } : null,
+    signals: showSignals
+      ? convergingSignals({ signature, successors, followers })
+      : null,
+    advanced: advanced && advanced.combined_confidence >= ADVANCED_SHOWN_FROM ? advanced : null,
+  };
+}
