@@ -1,0 +1,138 @@
+// The "Analyse" panel in the real window: 120 numbers typed on the keyboard, the panel opened from the
+// header, the backtest (with its capital curve), the comparison, Monte Carlo and the walk-forward run on the
+// real native side, the bias indicator's level and the distance wheel's 37 numbers. Screenshots of the panel
+// go to build/screens/.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { Key } from 'selenium-webdriver';
+import { By, startApp } from './harness.mjs';
+import { button, byTestId, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
+
+const screens = resolve(import.meta.dirname, '../../build/screens');
+/** 120 numbers from a small seeded generator: no pattern a tracker would lock on to. */
+const NUMBERS = (() => {
+  let x = 20261216;
+  return Array.from({ length: 120 }, () => {
+    x = (x * 1103515245 + 12345) % 2 ** 31;
+    return (x >> 8) % 37;
+  });
+})();
+const LEVELS = ['BIAIS FORT', 'BIAIS MODERE', 'BIAIS FAIBLE', 'PAS DE BIAIS'];
+
+const tour = async (driver) => Number((await textOf(driver, 'tour')).replace('#', ''));
+const text = async (driver, id) => (await textOf(driver, id))?.trim();
+const panelButton = (driver, label) =>
+  driver.findElement(By.xpath(`//*[@data-testid="analysis-panel"]//button[normalize-space()="${label}"]`));
+
+/** Types a number as a player does: space opens the entry, then its digits (Enter after a lone 0 to 3). */
+async function type(driver, n) {
+  const before = await tour(driver);
+  const keys = [' ', ...String(n)];
+  if (n <= 3) keys.push(Key.ENTER);
+  await driver.actions().sendKeys(...keys).perform();
+  await driver.wait(async () => (await tour(driver)) === before + 1, 5000, `${n} was not entered`);
+}
+
+/** Clicks a panel button and waits for the result it fills. */
+async function run(driver, label, resultId) {
+  await panelButton(driver, label).click();
+  await driver.wait(async () => (await driver.findElements(byTestId(resultId))).length > 0, 30000, `${label}: no result`);
+  return text(driver, resultId);
+}
+
+async function screenshots(driver) {
+  mkdirSync(screens, { recursive: true });
+  for (const [width, height] of [
+    [380, 520],
+    [320, 400],
+  ]) {
+    await driver.manage().window().setRect({ width, height });
+    await driver.wait(async () => (await driver.executeScript('return window.innerWidth')) === width, 5000);
+    for (const [part, where] of [
+      ['top', 0],
+      ['backtest', 0.4],
+      ['monte-carlo', 0.62],
+      ['bottom', 1],
+    ]) {
+      await driver.executeAsyncScript(
+        `const body = document.querySelector('[data-testid="analysis-panel"]').closest('.body');
+         body.scrollTop = (body.scrollHeight - body.clientHeight) * arguments[0];
+         requestAnimationFrame(() => requestAnimationFrame(arguments[1]))`,
+        where,
+      );
+      writeFileSync(join(screens, `analysis-${part}-${width}x${height}.png`), await driver.takeScreenshot(), 'base64');
+    }
+  }
+  await driver.manage().window().setRect({ width: 380, height: 520 });
+}
+
+test('120 typed numbers: the analysis panel runs every native evaluation and draws the distance wheel', async () => {
+  const app = await startApp();
+  try {
+    const { driver } = app;
+    await signUp(driver, 'analyste@example.org');
+    await startGameWithoutStops(driver);
+    // No history limit: the panel sees all 120 numbers.
+    await driver.actions().doubleClick(await driver.findElement(byTestId('history-limit'))).perform();
+    await driver.wait(async () => (await text(driver, 'history-limit')) === '∞', 5000);
+    // Keys go to the page, not to the button just clicked (a space would press it).
+    await driver.executeScript('document.activeElement.blur()');
+    for (const n of NUMBERS) await type(driver, n);
+
+    await driver.findElement(By.css('header button[aria-label="Analyse"]')).click();
+    await waitFor(driver, 'analysis-panel');
+    assert.equal(await text(driver, 'card-spins'), '120');
+    await driver.wait(async () => LEVELS.includes(await text(driver, 'bias-level')), 10000, 'no bias level');
+    assert.match(await text(driver, 'bias-pvalue'), /^p [=<] [01],\d{3} : /);
+    assert.match(await text(driver, 'bias-sector'), /^Secteurs : /);
+
+    // The distance wheel: the background refresh or the button brings the heatmap.
+    await driver.findElement(By.xpath('//*[@data-testid="distance-tracker"]//button')).click();
+    await waitFor(driver, 'distance-wheel');
+    const pockets = await driver.executeScript(
+      'return [...document.querySelectorAll(\'[data-testid="distance-wheel"] text[data-number]\')].map((t) => Number(t.textContent))',
+    );
+    assert.deepEqual([...pockets].sort((a, b) => a - b), Array.from({ length: 37 }, (_, i) => i));
+    assert.equal(await driver.executeScript('return document.querySelectorAll(\'[data-testid="distance-wheel"] path[data-distance]\').length'), 37);
+
+    await driver.findElement(By.css('[role="switch"][aria-label="Backtester HP (Natif)"]')).click();
+    await waitFor(driver, 'backtester');
+
+    const backtest = await run(driver, 'Lancer Backtest', 'backtest-result');
+    assert.match(backtest, /📈 Résultats: SNIPER/);
+    // The first 20 numbers only feed the predictors.
+    assert.match(backtest, /Spins testés\s+100/);
+    assert.match(backtest, /Win Rate\s+\d+,\d%/);
+    assert.match(backtest, /Best: \d+ Worst: \d+/);
+    const curve = await driver.findElement(By.css('[data-testid="capital-curve"] [data-testid="chart-curve"]')).getAttribute('d');
+    assert.match(curve, /^M[\d.]+,[\d.]+ Q/);
+    assert.equal((await driver.findElements(By.css('[data-testid="capital-curve"] [data-testid="chart-reference"]'))).length, 1);
+
+    const comparison = await run(driver, 'Comparer Stratégies', 'comparison-result');
+    assert.match(comparison, /Meilleure: [A-Z]+ \([+-]\d+€\)/);
+    const rows = await driver.findElements(By.css('[data-testid="comparison-result"] li'));
+    assert.ok(rows.length >= 2, `${rows.length} strategies compared`);
+
+    const monteCarlo = await run(driver, 'Monte Carlo (100 sims)', 'monte-carlo-result');
+    assert.match(monteCarlo, /Monte Carlo \(100 simulations\)/);
+    assert.match(monteCarlo, /5%: [+-]\d+€ 50%: [+-]\d+€ 95%: [+-]\d+€/);
+    assert.equal((await driver.findElements(byTestId('range-bar'))).length, 1);
+
+    const walkForward = await run(driver, 'Valider Strategie (Walk-Forward)', 'walk-forward-result');
+    // 120 numbers hold no 250-number window: the native answer has no windows to judge.
+    assert.match(walkForward, /\? DONNEES/);
+    assert.equal(await text(driver, 'walk-forward-windows'), '0');
+    assert.equal((await driver.findElements(byTestId('analysis-message'))).length, 0, await text(driver, 'analysis-message'));
+
+    await screenshots(driver);
+
+    // The cross closes the panel.
+    await driver.findElement(By.css('[role="dialog"][aria-label="Analyse"] button[aria-label="Fermer"]')).click();
+    await driver.wait(async () => (await driver.findElements(byTestId('analysis-panel'))).length === 0, 5000);
+    assert.ok(await button(driver, 'Miser'));
+  } finally {
+    await app.quit();
+  }
+});
