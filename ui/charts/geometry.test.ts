@@ -34,6 +34,14 @@ describe('lineChart', () => {
     expect(tiny.points.every((p) => Number.isFinite(p.y))).toBe(true);
   });
 
+  it('holds a reference level in its range (a starting capital above every value)', () => {
+    const chart = lineChart([100, 180], undefined, 300);
+    expect([chart.lo, chart.hi]).toEqual([100, 300]);
+    expect(chart.referenceY).toBe(10);
+    expect(chart.points.map((p) => p.y)).toEqual([130, 82]);
+    expect(lineChart([100, 180]).referenceY).toBeNull();
+  });
+
   it('closes the area along the bottom of the plot', () => {
     const chart = lineChart([0, 10]);
     expect(chart.area).toBe(`${chart.curve} L490,130 L50,130 Z`);
