@@ -3,16 +3,17 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/sve
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../log';
 import MainScreen from './MainScreen.svelte';
-import { createSession } from './session';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, settle } from './testing/fakes';
+import { buildMainScreen } from './wiring';
 
 beforeAll(() => setLogSink(null));
 afterEach(cleanup);
 
 async function mount() {
   const clock = new FakeClock();
-  const session = createSession({ storage: new MemoryStorage(), clock, cloud: new FakeCloud(), auth: new FakeAuth() });
-  const view = render(MainScreen, { screen: { session, actions: {} } });
+  const screenParts = buildMainScreen({ storage: new MemoryStorage(), clock, cloud: new FakeCloud(), auth: new FakeAuth(), native: null });
+  const { session } = screenParts;
+  const view = render(MainScreen, { screen: screenParts });
   await clock.advance(0);
   const cell = (n: number) => view.container.querySelector(`.table [data-number="${n}"]`) as HTMLElement;
   const history = () => [...screen.getByTestId('history').querySelectorAll('.ball')].map((b) => Number(b.textContent));
@@ -85,6 +86,39 @@ describe('main screen', () => {
     const field = screen.getByRole('dialog').querySelector('[data-field="capital"]')!;
     await key(' ', field);
     expect(screen.queryByRole('dialog', { name: 'Entrer un numéro' })).toBeNull();
+  });
+
+  it('keeps the keys from the game while a dialog is open, and closes it on Escape', async () => {
+    const { history, key } = await mount();
+    document.hasFocus = () => true;
+    await fireEvent.click(screen.getByTitle('Outils'));
+    await fireEvent.click(screen.getByTitle('Bankroll'));
+    for (const k of [' ', '8']) await key(k);
+    expect(screen.queryByRole('dialog', { name: 'Entrer un numéro' })).toBeNull();
+    expect(history()).toEqual([]);
+    await key('Escape');
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    await key(' ');
+    await key('Escape');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await key('8');
+    expect(history()).toEqual([]);
+  });
+
+  it('asks before "Effacer l\'historique" clears the game', async () => {
+    const { session, cell, history } = await mount();
+    await fireEvent.click(cell(7));
+    await settle();
+    await fireEvent.click(screen.getByTitle("Effacer l'historique"));
+    const dialog = screen.getByRole('dialog', { name: "Effacer l'historique" });
+    await fireEvent.click(within(dialog).getByText('Annuler'));
+    expect(history()).toEqual([7]);
+    await fireEvent.click(screen.getByTitle("Effacer l'historique"));
+    await fireEvent.click(within(screen.getByRole('dialog')).getByText('Effacer'));
+    await settle();
+    expect(history()).toEqual([]);
+    expect(session.state.tour).toBe(0);
   });
 
   it('cycles the history limit on a click and lifts it on a double click', async () => {

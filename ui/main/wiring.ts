@@ -9,8 +9,11 @@ import { waitForAuth } from '../cloud/service';
 import { log } from '../log';
 import { type NativeClient, nativeClient } from '../native';
 import { type Calibration, calibration } from '../stores';
+import { moneyLimitsEngine } from './limits';
+import { exportCsv, saveExport } from './panels';
 import { coreEngines } from './play';
 import { type Session, type SessionDeps, createSession } from './session';
+import { spinUndoEngine } from './undo';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
 export interface ScreenActions {
@@ -20,6 +23,12 @@ export interface ScreenActions {
   importSpins?: () => void;
   /** The pin button: keeps the window above the casino's. */
   setAlwaysOnTop?: (value: boolean) => Promise<void>;
+  /** Takes the last spin back whole (capital, profit, progression, counters). */
+  undoSpin?: () => void;
+  /** The loss banner's close button. */
+  dismissLossBanner?: () => void;
+  /** "Export CSV" through the save dialog; answers what the screen says of it (null after a cancel). */
+  exportCsv?: () => Promise<string | null>;
 }
 
 export interface MainScreen {
@@ -35,12 +44,25 @@ export interface MainScreenDeps extends Omit<SessionDeps, 'engines'> {
 /** The session with every engine of the spin, and the actions over it. */
 export function buildMainScreen(deps: MainScreenDeps): MainScreen {
   const { native } = deps;
-  const session = createSession({ ...deps, engines: coreEngines() });
+  const undo = spinUndoEngine();
+  const limits = moneyLimitsEngine();
+  const session = createSession({ ...deps, engines: [undo, ...coreEngines(), limits] });
   const actions: ScreenActions = {
+    undoSpin: () => {
+      if (undo.undo(session.state)) session.changed();
+    },
+    dismissLossBanner: () => {
+      limits.dismissBanner();
+      session.changed();
+    },
     ...(native && {
       setAlwaysOnTop: async (value: boolean) => {
         await native.call('set_always_on_top', { value });
       },
+      exportCsv: () =>
+        saveExport(exportCsv(session.state, deps.clock.now()), ({ name, content }) =>
+          native.call('save_text_file', { suggestedName: name, content }),
+        ),
     }),
   };
   return { session, actions };
