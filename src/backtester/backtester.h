@@ -1,13 +1,13 @@
 #pragma once
 // Replays a recorded history spin by spin as if a betting strategy had been played on it:
 // predict from the older spins only, stake, settle against the spin that really came.
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "backtester/json_writer.h"
 
 namespace ravoline {
 
@@ -70,8 +70,8 @@ struct BacktestResult {
 // Linear in the history: the predictors follow the training spins as they grow by one.
 BacktestResult run_backtest(const BacktestConfig& config);
 
-void to_json(nlohmann::ordered_json& j, const SpinResult& s);
-void to_json(nlohmann::ordered_json& j, const StrategyStats& s);
-void to_json(nlohmann::ordered_json& j, const BacktestResult& r);
+void write_json(JsonWriter& w, const SpinResult& s);
+void write_json(JsonWriter& w, const StrategyStats& s);
+void write_json(JsonWriter& w, const BacktestResult& r);
 
 }  // namespace ravoline

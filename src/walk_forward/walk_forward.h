@@ -1,12 +1,12 @@
 #pragma once
 // Walk-forward validation: on overlapping windows of the history, a training window picks a
 // fixed count of numbers and the test window right after it is played with one chip on each.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "backtester/json_writer.h"
 
 namespace ravoline {
 
@@ -62,9 +62,9 @@ std::vector<uint8_t> train_sniper_strategy(std::span<const uint8_t> training, ui
 // The windows are laid out in the order of `spins`. train_window and step_size must be above 0.
 WalkForwardResult run_walk_forward(std::span<const uint8_t> spins, const WalkForwardConfig& config);
 
-void to_json(nlohmann::ordered_json& j, const WalkForwardConfig& c);
-void to_json(nlohmann::ordered_json& j, const WindowResult& w);
-void to_json(nlohmann::ordered_json& j, const AggregateMetrics& a);
-void to_json(nlohmann::ordered_json& j, const WalkForwardResult& r);
+void write_json(JsonWriter& w, const WalkForwardConfig& c);
+void write_json(JsonWriter& w, const WindowResult& window);
+void write_json(JsonWriter& w, const AggregateMetrics& a);
+void write_json(JsonWriter& w, const WalkForwardResult& r);
 
 }  // namespace ravoline

@@ -11,11 +11,11 @@
 #include <mutex>
 
 #include "asset_server.h"
+#include "command_lanes.h"
 #include "dispatcher.h"
 #include "embedded_files.h"
 #include "navigation.h"
 #include "placement.h"
-#include "serial_worker.h"
 #include "x11_capture_keys.h"
 #include "x11_pointer.h"
 
@@ -139,7 +139,7 @@ struct App {
   WindowShell shell;
   X11Pointer pointer;
   Platform platform;
-  std::unique_ptr<SerialWorker> worker = std::make_unique<SerialWorker>();
+  std::unique_ptr<CommandLanes> lanes = std::make_unique<CommandLanes>();
 };
 
 // --- Embedded page -----------------------------------------------------------------------
@@ -245,7 +245,8 @@ gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScr
 
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), {}};
-  app->worker->post([app, pending, name = std::move(name), args = std::move(args)] {
+  const Lane lane = command_lane(name);
+  app->lanes->post(lane, [app, pending, name = std::move(name), args = std::move(args)] {
     pending->wire = reply_envelope(dispatch(name, args, app->platform));
     g_idle_add(deliver_reply, pending);
   });
@@ -386,7 +387,7 @@ bool run_shell(const ShellOptions& options, std::string& error) {
   gtk_main();
 
   app.ui.stop();
-  app.worker.reset();
+  app.lanes.reset();
   g_object_unref(context);
   return true;
 }
