@@ -1,6 +1,6 @@
 import { defineConfig } from 'vitest/config';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
-import { emojiFont } from './emojiFont';
+import { emojiFont } from './emojiFont.ts';
 
 // Build-time settings of the hosted cloud: read from the environment, never committed.
 const firebaseKeys = ['API_KEY', 'AUTH_DOMAIN', 'PROJECT_ID', 'STORAGE_BUCKET', 'MESSAGING_SENDER_ID', 'APP_ID'];

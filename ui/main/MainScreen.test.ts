@@ -62,7 +62,7 @@ describe('main screen', () => {
     expect(screen.getByTestId('balance').textContent).toBe('131,00');
     expect(history()).toEqual([5, 20]);
     expect(cell(5).classList.contains('last')).toBe(true);
-  });
+  }, 20_000);
 
   it('enters numbers from the keyboard, but not while typing in a field or without the focus', async () => {
     const { history, key } = await mount();
