@@ -14,6 +14,9 @@ class NoWindow : public ravoline::Shell {
  public:
   void set_always_on_top(bool) override { throw ravoline::CommandFailure("no Ravoline window in the command line"); }
   void set_capture_keys(bool) override { throw ravoline::CommandFailure("no Ravoline window in the command line"); }
+  std::optional<std::filesystem::path> choose_save_path(const std::string&) override {
+    throw ravoline::CommandFailure("no Ravoline window in the command line");
+  }
 };
 
 }  // namespace

@@ -1,0 +1,107 @@
+// Every screen and dialog in the real window, at 380×520 and 320×400: the layout, font and accessibility
+// checks of layout.mjs, with a screenshot of each under build/screens/. A new screen is one more step.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
+import { By, startApp, until } from './harness.mjs';
+import { checkScreen } from './layout.mjs';
+
+const byTestId = (id) => By.css(`[data-testid="${id}"]`);
+const byTitle = (title) => By.css(`[title="${title}"]`);
+const byText = (text) => By.xpath(`//button[normalize-space()="${text}"]`);
+
+test('every screen and dialog keeps its layout, its fonts and its accessibility at both sizes', async () => {
+  const app = await startApp();
+  const faults = [];
+  try {
+    const { driver } = app;
+    const click = async (locator) => (await driver.wait(until.elementLocated(locator), 10000)).click();
+    const check = async (name) => {
+      const found = await checkScreen(driver, name);
+      for (const fault of found) console.log(fault);
+      faults.push(...found);
+    };
+    const close = () => click(By.css('[role="dialog"] [aria-label="Fermer"]'));
+    const go = (path) =>
+      driver.executeScript(`history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));`, path);
+
+    await driver.wait(until.elementLocated(byTestId('auth-screen')), 15000);
+    await check('signin');
+    await click(byText('Mot de passe oublié ?'));
+    await check('password-reset');
+    await click(byText('Retour'));
+    await click(byText('Créer un compte'));
+    await check('signup');
+    await driver.findElement(By.id('auth-signup-email')).sendKeys('joueur@example.org');
+    await driver.findElement(By.id('auth-signup-password')).sendKeys('roulette-36');
+    await driver.findElement(By.id('auth-signup-confirm')).sendKeys('roulette-36', Key.ENTER);
+    await driver.wait(until.elementLocated(byTestId('main-screen')), 15000);
+
+    // A few numbers, so that the history, the widget and the method cards have something to show.
+    for (const n of [17, 5, 32, 0, 20, 11]) await click(By.css(`.table [data-number="${n}"]`));
+    await check('main');
+    for (const tab of ['Suiveuse', 'Sniper', 'Méthodes']) {
+      await click(By.xpath(`//button[@role="tab" and normalize-space()="${tab}"]`));
+      await check(`main-tab-${tab.toLowerCase()}`);
+    }
+    await click(By.css('[aria-label="Page suivante"]'));
+    await check('main-methods-list');
+    await click(By.xpath('//button[@role="tab" and normalize-space()="Racetrack"]'));
+    await check('main-racetrack');
+    await click(By.xpath('//button[@role="tab" and normalize-space()="Table"]'));
+
+    await click(byText('▶ Démarrer'));
+    await check('start-dialog');
+    await click(byText('Annuler'));
+    await click(byTitle('Outils'));
+    await check('tools');
+    for (const [title, name] of [
+      ['Historique', 'sessions'],
+      ['Bankroll', 'bankroll'],
+      ['Gestion Pertes', 'loss-management'],
+    ]) {
+      await click(byTitle(title));
+      await check(name);
+      await close();
+      await click(byTitle('Outils'));
+    }
+    await click(byTitle('Outils'));
+    await click(byTitle('Alertes'));
+    await check('alerts');
+    await close();
+    await click(byTitle("Effacer l'historique"));
+    await check('clear-confirmation');
+    await click(byText('Annuler'));
+    await click(byTitle('Statistiques'));
+    await check('method-statistics');
+    await close();
+    await driver.findElement(By.css('body')).sendKeys(' ');
+    await check('quick-entry');
+    await driver.findElement(By.css('body')).sendKeys(Key.ESCAPE);
+
+    await click(byTitle('Outils'));
+    await click(byTitle('Calibration'));
+    await driver.wait(until.elementLocated(byTestId('calibration-screen')), 10000);
+    await check('calibration-chips');
+    await click(byText('Suivant'));
+    await check('calibration-table');
+    await click(By.css('[aria-label="Retour"]'));
+    await driver.wait(until.elementLocated(byTestId('main-screen')), 10000);
+
+    await click(byTitle('Paramètres'));
+    await driver.wait(until.elementLocated(byTestId('settings-screen')), 10000);
+    await check('settings-account');
+    for (const tab of await driver.findElements(By.css('[role="tab"]'))) {
+      const name = (await tab.getText()).trim().toLowerCase();
+      await tab.click();
+      await check(`settings-${name}`);
+    }
+
+    await go('/nulle-part');
+    await driver.wait(until.elementLocated(byTestId('route-error')), 10000);
+    await check('route-error');
+  } finally {
+    await app.quit();
+  }
+  assert.deepEqual(faults, []);
+});
