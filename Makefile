@@ -1,42 +1,68 @@
-# Ravoline: `make run` opens the app, `make test` runs every test layer, `make bench` the benchmarks.
+# Ravoline: `make run` opens the app, `make test` runs every test layer, `make bench` the benchmarks,
+# `make package` builds the Debian package.
 BUILD := build
 JOBS ?= 2
+NODE := scripts/with-node
 
-.PHONY: deps page build run test e2e bench clean check-native check-page check-e2e
+# The page is rebuilt only when a file under ui/ (its lock included), the cloud functions' logic it
+# shares or a build-time setting changed, and the program only when its sources did: an unchanged
+# tree starts at once.
+PAGE_SOURCES := $(shell find ui firebase/functions/src \( -path ui/node_modules -o -path ui/dist \) -prune -o -type f -print)
+SETTINGS := $(BUILD)/settings.sha256
+
+.PHONY: deps page build run test e2e bench package clean check-native check-page check-e2e check-package FORCE
 
 deps:
 	@scripts/install-deps
 
-page: deps
-	cd ui && npm run build --silent
+# A digest of the build-time settings, rewritten only when they change (never the values themselves).
+$(SETTINGS): FORCE
+	@mkdir -p $(BUILD)
+	@env | grep -E '^RAVOLINE_(FIREBASE_[A-Z_]+|SITE_URL)=' | sort | sha256sum > $@.new
+	@if cmp -s $@.new $@; then rm $@.new; else mv $@.new $@; fi
 
-build: page
+ui/dist/index.html: $(PAGE_SOURCES) $(SETTINGS) | deps
+	cd ui && ../$(NODE) npm run build --silent
+
+page: ui/dist/index.html
+
+$(BUILD)/configured: $(SETTINGS) | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	@touch $@
+
+build: page $(BUILD)/configured
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
 	./$(BUILD)/ravoline
 
 test: build
-	$(MAKE) --no-print-directory check-native check-page check-e2e
+	$(MAKE) --no-print-directory check-native check-page check-e2e check-package
 
 # The end-to-end tests alone (after a build).
 e2e: build
 	$(MAKE) --no-print-directory check-e2e
 
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 check-native:
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 check-page:
-	cd ui && npx tsc --noEmit -p . && npx vitest run
+	cd ui && ../$(NODE) npx tsc --noEmit -p . && ../$(NODE) npx vitest run
 
 check-e2e:
 	scripts/run-e2e
 
+# Builds the package, validates it and runs the installed app (scripts/test-package).
+check-package: package
+	scripts/test-package
+
 # The native commands, then one spin in the real window.
 bench: build
 	./$(BUILD)/ravoline_bench
-	cd ui && ../scripts/with-xvfb node bench/window-spin.mjs
+	cd ui && ../scripts/with-xvfb ../$(NODE) node bench/window-spin.mjs
 
 clean:
 	rm -rf $(BUILD) ui/dist

@@ -34,10 +34,9 @@ void BM_DetectBiasFullCall(benchmark::State& state) {
   const nlohmann::json args = {{"spins", random_spins(static_cast<std::size_t>(state.range(0)))}};
   for (auto _ : state) {
     ravoline::ArgReader reader("detect_bias_full", args);
-    std::string text;
-    ravoline::JsonWriter answer(text);
+    ravoline::JsonWriter answer;
     write_json(answer, ravoline::detect_bias_full(reader.spins("spins")));
-    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(std::move(answer).take());
   }
 }
 BENCHMARK(BM_DetectBiasFullCall)->Arg(10000);
@@ -46,10 +45,9 @@ void BM_AdvancedPredictionsCall(benchmark::State& state) {
   const nlohmann::json args = {{"history", random_spins(static_cast<std::size_t>(state.range(0)))}};
   for (auto _ : state) {
     ravoline::ArgReader reader("get_advanced_predictions", args);
-    std::string text;
-    ravoline::JsonWriter answer(text);
+    ravoline::JsonWriter answer;
     write_json(answer, ravoline::get_advanced_predictions(reader.spins("history"), 12, 300, 1, 0.25));
-    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(std::move(answer).take());
   }
 }
 BENCHMARK(BM_AdvancedPredictionsCall)->Arg(500);

@@ -2,12 +2,15 @@
 // the history and far cheaper than rebuilding the predictors before every bet.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 
 #include "backtester/backtester.h"
 #include "backtester/comparison.h"
 #include "backtester/monte_carlo.h"
 #include "backtester/wheel.h"
+#include "dispatcher.h"
+#include "headless_desktop.h"
 #include "literal_backtest.h"
 
 namespace {
@@ -40,7 +43,73 @@ void BM_RunBacktest(benchmark::State& state) {
   const BacktestConfig c = replay_config(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(run_backtest(c));
 }
-BENCHMARK(BM_RunBacktest)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunBacktest)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+// The page's `run_backtest` call: the configuration as the page sends it.
+nlohmann::json backtest_args(const BacktestConfig& c) {
+  return {{"config",
+           {{"history", c.history},
+            {"initial_capital", c.initial_capital},
+            {"chip_value", c.chip_value},
+            {"strategy", c.strategy},
+            {"martingale_type", c.martingale_type},
+            {"max_martingale", c.max_martingale},
+            {"use_kelly", c.use_kelly},
+            {"kelly_safety", c.kelly_safety},
+            {"min_history_for_prediction", c.min_history_for_prediction}}}};
+}
+
+// The processor time this thread spent on the work, its page faults included: on a machine shared
+// with other work, the ratios below stay those of the work itself.
+template <class Work>
+double seconds_of(Work&& work) {
+  timespec start{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  work();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  return static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
+}
+
+// The whole call through the dispatcher (arguments read, replay, answer written as text) against
+// the replay alone, timed in turn in every iteration: `call_per_replay` is what the answer adds.
+void BM_BacktestCallPerReplay(benchmark::State& state) {
+  const BacktestConfig c = replay_config(state.range(0));
+  const nlohmann::json args = backtest_args(c);
+  HeadlessDesktop desktop;
+  Platform platform = desktop.platform();
+  double replay = 0, call = 0;
+  size_t answer_bytes = 0;
+  for (auto _ : state) {
+    replay += seconds_of([&] { benchmark::DoNotOptimize(run_backtest(c)); });
+    const double this_call = seconds_of([&] {
+      const CommandOutcome outcome = dispatch("run_backtest", args, platform);
+      answer_bytes = outcome.wire.size();
+      benchmark::DoNotOptimize(outcome);
+    });
+    call += this_call;
+    state.SetIterationTime(this_call);
+  }
+  state.counters["call_per_replay"] = call / replay;
+  state.counters["answer_bytes"] = static_cast<double>(answer_bytes);
+}
+BENCHMARK(BM_BacktestCallPerReplay)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same call at 2,000 and at 8,000 spins in turn: four times the spins, `growth` times the cost.
+void BM_BacktestCallGrowth(benchmark::State& state) {
+  const nlohmann::json small = backtest_args(replay_config(2000));
+  const nlohmann::json large = backtest_args(replay_config(8000));
+  HeadlessDesktop desktop;
+  Platform platform = desktop.platform();
+  double small_calls = 0, large_calls = 0;
+  for (auto _ : state) {
+    small_calls += seconds_of([&] { benchmark::DoNotOptimize(dispatch("run_backtest", small, platform)); });
+    const double this_call = seconds_of([&] { benchmark::DoNotOptimize(dispatch("run_backtest", large, platform)); });
+    large_calls += this_call;
+    state.SetIterationTime(this_call);
+  }
+  state.counters["growth_2000_to_8000"] = large_calls / small_calls;
+}
+BENCHMARK(BM_BacktestCallGrowth)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LiteralBacktest(benchmark::State& state) {
   const BacktestConfig c = replay_config(state.range(0));

@@ -1,5 +1,6 @@
 #include "backtester/json_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/detail/conversions/to_chars.hpp>
 #include <nlohmann/json.hpp>
@@ -21,36 +22,61 @@ bool is_plain(std::string_view text) {
 
 }  // namespace
 
+std::size_t JsonWriter::written() const {
+  return cursor_ ? static_cast<std::size_t>(cursor_ - buffer_.data()) : 0;
+}
+
+std::string JsonWriter::take() && {
+  buffer_.resize(written());
+  cursor_ = end_ = nullptr;
+  return std::move(buffer_);
+}
+
+void JsonWriter::reserve(std::size_t bytes) {
+  if (static_cast<std::size_t>(end_ - cursor_) < bytes) grow(bytes);
+}
+
+void JsonWriter::grow(std::size_t bytes) {
+  const std::size_t used = written();
+  buffer_.resize(std::max({used + bytes, 2 * buffer_.size(), std::size_t{256}}));
+  cursor_ = buffer_.data() + used;
+  end_ = buffer_.data() + buffer_.size();
+}
+
 void JsonWriter::number(double value) {
   if (!std::isfinite(value)) {
     null();
     return;
   }
   separate();
+  char* out = room(64);
   // Most figures of an answer are whole (stakes, capitals, counts kept as doubles): their text is
   // their digits, without the general shortest-digits search.
   if (std::fabs(value) < kLargestFixedWhole && value == std::trunc(value)) {
-    if (std::signbit(value)) out_ += '-';
-    std::array<char, 24> digits;
-    const auto whole = static_cast<uint64_t>(std::fabs(value));
-    out_.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), whole).ptr);
-    out_ += ".0";
-    return;
+    if (std::signbit(value)) *out++ = '-';
+    out = std::to_chars(out, end_, static_cast<uint64_t>(std::fabs(value))).ptr;
+    *out++ = '.';
+    *out++ = '0';
+  } else {
+    out = nlohmann::detail::to_chars(out, end_, value);
   }
-  std::array<char, 64> digits;
-  out_.append(digits.data(), nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value));
+  cursor_ = out;
 }
 
 void JsonWriter::text(std::string_view value) {
   separate();
   if (is_plain(value)) {
-    out_ += '"';
-    out_ += value;
-    out_ += '"';
+    char* out = room(value.size() + 2);
+    *out++ = '"';
+    std::memcpy(out, value.data(), value.size());
+    out += value.size();
+    *out++ = '"';
+    cursor_ = out;
     return;
   }
   // Escapes, non-ASCII and invalid bytes: nlohmann's own writer, for its exact text and errors.
-  out_ += nlohmann::json(std::string(value)).dump();
+  const std::string escaped = nlohmann::json(std::string(value)).dump();
+  put(escaped.data(), escaped.size());
 }
 
 }  // namespace ravoline

@@ -1,6 +1,6 @@
 #pragma once
 // Writes an answer straight to JSON text, in the order it is given: no tree is built, so a
-// backtest's thousands of spins cost no more to send than to compute.
+// backtest's thousands of spins cost little more to send than to compute.
 //
 // The text is the one nlohmann::json's compact dump writes, byte for byte, as the page has always
 // received it: a double in nlohmann's shortest form ("12.0", "0.1", "1e-05", "1e+17"), a
@@ -13,6 +13,7 @@
 #include <charconv>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,22 +24,28 @@ namespace ravoline {
 
 class JsonWriter {
  public:
-  explicit JsonWriter(std::string& out) : out_(out) {}
+  // The text written so far; the writer is left empty.
+  std::string take() &&;
+
+  // Room for `bytes` more characters at once, so a long answer is laid out in one block
+  // instead of being copied each time it outgrows the last.
+  void reserve(std::size_t bytes);
 
   void null() {
     separate();
-    out_ += "null";
+    put("null", 4);
   }
   void boolean(bool value) {
     separate();
-    out_ += value ? "true" : "false";
+    if (value) put("true", 4);
+    else put("false", 5);
   }
   template <std::integral Integer>
     requires(!std::same_as<Integer, bool>)
   void integer(Integer value) {
     separate();
-    std::array<char, 24> digits;
-    out_.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+    char* out = room(24);
+    cursor_ = std::to_chars(out, end_, value).ptr;
   }
   void number(double value);
   void text(std::string_view value);
@@ -50,10 +57,14 @@ class JsonWriter {
 
   // The key of the next value in an object: one of our own field names, written as it is.
   void key(std::string_view name) {
-    separate();
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
+    char* out = room(name.size() + 4);
+    if (needs_comma_) *out++ = ',';
+    *out++ = '"';
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    *out++ = '"';
+    *out++ = ':';
+    cursor_ = out;
     after_key_ = true;
   }
 
@@ -64,23 +75,38 @@ class JsonWriter {
   }
 
  private:
+  // A pointer to at least `bytes` free characters at the cursor.
+  char* room(std::size_t bytes) {
+    if (static_cast<std::size_t>(end_ - cursor_) < bytes) grow(bytes);
+    return cursor_;
+  }
+  void grow(std::size_t bytes);
+  std::size_t written() const;
+  void put(const char* characters, std::size_t count) {
+    std::memcpy(room(count), characters, count);
+    cursor_ += count;
+  }
+
   // A comma before every value but the first of its object or array, and none after a key.
   void separate() {
     if (after_key_) after_key_ = false;
-    else if (needs_comma_) out_ += ',';
+    else if (needs_comma_) put(",", 1);
     needs_comma_ = true;
   }
   void open(char bracket) {
     separate();
-    out_ += bracket;
+    put(&bracket, 1);
     needs_comma_ = false;
   }
   void close(char bracket) {
-    out_ += bracket;
+    put(&bracket, 1);
     needs_comma_ = true;
   }
 
-  std::string& out_;
+  // Written characters, then free room up to its size; `take` cuts it at the cursor.
+  std::string buffer_;
+  char* cursor_ = nullptr;
+  char* end_ = nullptr;
   bool needs_comma_ = false;
   bool after_key_ = false;
 };

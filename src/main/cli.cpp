@@ -1,46 +1,66 @@
 // ravoline-cli COMMAND [JSON]: the page's commands without the window, for scripts and tests.
 // Prints the answer as JSON, or the error text on standard error with exit status 1.
-// "-" in place of JSON reads the arguments from standard input.
-#include <iostream>
-#include <iterator>
+// "-" in place of JSON reads the arguments from standard input. --help lists the commands.
+// It links the dispatcher and the analytics only: no GTK, WebKit or X11 to load, so it starts
+// about as fast as any program. The pointer and window commands answer "no Ravoline window in
+// the command line".
+#include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "commands.h"
 #include "dispatcher.h"
-#include "x11_pointer.h"
+#include "headless_desktop.h"
 
 namespace {
 
-class NoWindow : public ravoline::Shell {
- public:
-  void set_always_on_top(bool) override { throw ravoline::CommandFailure("no Ravoline window in the command line"); }
-  void set_capture_keys(bool) override { throw ravoline::CommandFailure("no Ravoline window in the command line"); }
-  std::optional<std::filesystem::path> choose_save_path(const std::string&) override {
-    throw ravoline::CommandFailure("no Ravoline window in the command line");
-  }
-};
+std::string read_all(std::FILE* in) {
+  std::string text;
+  char block[65536];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, n);
+  return text;
+}
+
+constexpr const char* kUsage = "usage: ravoline-cli COMMAND [JSON|-]\n";
+
+void print_help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "Runs one of Ravoline's commands without the window and prints its answer as JSON.\n"
+      "JSON is the object of named arguments ({} when left out); - reads it from standard input.\n"
+      "The pointer and window commands need the window: here they answer an error.\n\n"
+      "Commands:\n",
+      stdout);
+  for (const auto name : ravoline::command_names()) std::printf("  %.*s\n", static_cast<int>(name.size()), name.data());
+  std::fputs("\nSee ravoline-cli(1) for each command's arguments.\n", stdout);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    print_help();
+    return 0;
+  }
   if (argc < 2 || argc > 3) {
-    std::cerr << "usage: ravoline-cli COMMAND [JSON|-]\n";
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::string text = argc == 3 ? argv[2] : "{}";
-  if (text == "-") text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  if (text == "-") text = read_all(stdin);
   const auto args = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (args.is_discarded()) {
-    std::cerr << "the arguments are not valid JSON\n";
+    std::fputs("the arguments are not valid JSON\n", stderr);
     return 1;
   }
-  NoWindow shell;
-  ravoline::X11Pointer pointer;  // the display named by DISPLAY
-  ravoline::Platform platform{pointer, shell};
-  const auto outcome = ravoline::dispatch(argv[1], args, platform);
+  ravoline::HeadlessDesktop desktop;
+  auto platform = desktop.platform();
+  auto outcome = ravoline::dispatch(argv[1], args, platform);
   if (!outcome.ok) {
-    std::cerr << outcome.error << "\n";
+    std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return 1;
   }
-  std::cout << outcome.wire << "\n";
+  outcome.wire.push_back('\n');
+  std::fwrite(outcome.wire.data(), 1, outcome.wire.size(), stdout);
   return 0;
 }

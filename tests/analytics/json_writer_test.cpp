@@ -13,23 +13,21 @@ namespace {
 
 template <class Value>
 std::string written(const Value& value) {
-  std::string text;
-  JsonWriter w(text);
+  JsonWriter w;
   write_json(w, value);
-  return text;
+  return std::move(w).take();
 }
 
 std::string written_number(double value) { return written(value); }
 
 TEST(JsonWriter, NonFiniteNumbersAreWrittenAsNullAndFieldsKeepTheirOrder) {
-  std::string text;
-  JsonWriter w(text);
+  JsonWriter w;
   w.begin_object();
   w.field("c", std::nan(""));
   w.field("b", INFINITY);
   w.field("a", 1.5);
   w.end_object();
-  EXPECT_EQ(text, R"({"c":null,"b":null,"a":1.5})");
+  EXPECT_EQ(std::move(w).take(), R"({"c":null,"b":null,"a":1.5})");
 }
 
 // The page has always received nlohmann's number text: every double must come out the same.
@@ -83,8 +81,7 @@ TEST(JsonWriter, TextsAreEscapedAsNlohmannDoes) {
 }
 
 TEST(JsonWriter, ContainersSeparateTheirItemsWithCommas) {
-  std::string text;
-  JsonWriter w(text);
+  JsonWriter w;
   w.begin_object();
   w.field("empty_list", std::vector<int>{});
   w.field("pairs", std::vector<std::pair<std::string, int>>{{"a", 1}, {"b", 2}});
@@ -100,7 +97,7 @@ TEST(JsonWriter, ContainersSeparateTheirItemsWithCommas) {
   w.end_array();
   w.field("last", std::array<double, 2>{0.5, 2});
   w.end_object();
-  EXPECT_EQ(text, R"({"empty_list":[],"pairs":[["a",1],["b",2]],"absent":null,"present":[3,4],)"
+  EXPECT_EQ(std::move(w).take(), R"({"empty_list":[],"pairs":[["a",1],["b",2]],"absent":null,"present":[3,4],)"
                   R"("nested":[{},[],null],"last":[0.5,2.0]})");
 }
 

@@ -1,25 +1,16 @@
 // The cost of one spin in the real window: numbers are entered through the page's own entry path (a click
 // on the table's cell), and each spin is timed from the click until the page has handled it, redrawn the
 // DOM and laid it out. Reported per tab and history length: median and 95th percentile, in milliseconds,
-// against the 10 ms of the fastest simulation speed.
-import { Key } from 'selenium-webdriver';
-import { By, startApp, until } from '../e2e/harness.mjs';
+// against the 10 ms of the fastest simulation speed. Then 1,000 simulated spins at 10 ms: the time they
+// take against 1.1 × 10 s, and the longest gap between two frames meanwhile (how live the window stays).
+import { By, startApp } from '../e2e/harness.mjs';
+import { button, byTestId, signUp } from '../e2e/main-screen.mjs';
 
 const SPINS_MEASURED = 60;
 const BUDGET_MS = 5;
 
-const byTestId = (id) => By.css(`[data-testid="${id}"]`);
-const button = (driver, text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
-
-async function signIn(driver) {
-  await driver.wait(until.elementLocated(byTestId('auth-screen')), 20000);
-  await button(driver, 'Créer un compte').click();
-  await driver.wait(until.elementLocated(byTestId('signup-form')), 10000);
-  await driver.findElement(By.id('auth-signup-email')).sendKeys('banc@example.org');
-  await driver.findElement(By.id('auth-signup-password')).sendKeys('roulette-36');
-  await driver.findElement(By.id('auth-signup-confirm')).sendKeys('roulette-36', Key.ENTER);
-  await driver.wait(until.elementLocated(byTestId('main-screen')), 20000);
-}
+const SIMULATED_SPINS = 1000;
+const SIMULATION_BUDGET_MS = 1.1 * SIMULATED_SPINS * 10;
 
 /** Enters `count` numbers on the table; with `timed`, answers each spin's cost in milliseconds. */
 function enter(driver, count, timed) {
@@ -60,10 +51,49 @@ async function measure(driver, tab, history) {
   );
 }
 
+/** Runs 1,000 simulated spins at 10 ms from the "Mode Simulation" panel, timed in the page. */
+async function simulate(driver) {
+  // A new game: the spins entered above may have reached a stop limit, and a paused game does not simulate.
+  await button(driver, '▶ Démarrer').click();
+  await button(driver, 'Valider & démarrer').click();
+  await driver.findElement(By.css('[aria-label="Mode Simulation"]')).click();
+  await driver.findElement(By.css(`[data-count="${SIMULATED_SPINS}"]`)).click();
+  // The page notes when the run ends and the longest gap between two frames meanwhile; the bench only looks.
+  await driver.executeScript(
+    `const total = arguments[0];
+     const slider = document.querySelector('[data-testid="sim-speed"]');
+     slider.value = '10';
+     slider.dispatchEvent(new Event('input', { bubbles: true }));
+     const start = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Lancer ' + total + ' spins');
+     if (start.disabled) throw new Error('the simulation cannot start: play is paused');
+     const began = performance.now();
+     let last = began;
+     let longestFrame = 0;
+     window.__simulationRun = null;
+     start.click();
+     const frame = (now) => {
+       longestFrame = Math.max(longestFrame, now - last);
+       last = now;
+       const progress = document.querySelector('[data-testid="sim-progress"]');
+       if (progress && progress.textContent === total + '/' + total) {
+         window.__simulationRun = { elapsed: performance.now() - began, longestFrame };
+       } else requestAnimationFrame(frame);
+     };
+     requestAnimationFrame(frame);`,
+    SIMULATED_SPINS,
+  );
+  const run = await driver.wait(() => driver.executeScript('return window.__simulationRun'), 10 * 60 * 1000, undefined, 1000);
+  const verdict = run.elapsed <= SIMULATION_BUDGET_MS ? 'ok' : 'OVER BUDGET';
+  console.log(
+    `simulation   ${SIMULATED_SPINS} spins at 10 ms  ${(run.elapsed / 1000).toFixed(2)} s  longest frame ${run.longestFrame.toFixed(0)} ms  ` +
+      `(budget ${(SIMULATION_BUDGET_MS / 1000).toFixed(1)} s: ${verdict})`,
+  );
+}
+
 const app = await startApp();
 try {
   const { driver } = app;
-  await signIn(driver);
+  await signUp(driver, 'banc@example.org');
   // Every fixed method's statistics are on the "Méthodes" tab; one method is enabled as a player would.
   await button(driver, '▶ Démarrer').click();
   await button(driver, 'Valider & démarrer').click();
@@ -79,6 +109,8 @@ try {
   await driver.actions().doubleClick(limit).perform();
   await enter(driver, 500 - 50 - 2 * SPINS_MEASURED, false);
   for (const tab of ['Méthodes', 'IA']) await measure(driver, tab, 500);
+
+  await simulate(driver);
 } finally {
   await app.quit();
 }

@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, chmodSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, newDataHome, By } from './harness.mjs';
+import { startApp, newDataHome, By, until } from './harness.mjs';
 
 // A stand-in system browser registered for https in the app's own data folder: it notes each address.
 function installFakeBrowser(dataHome) {
@@ -44,6 +44,8 @@ test('https links open in the system browser, other addresses are refused', asyn
   const app = await startApp({ dataHome, env: { XDG_CONFIG_HOME: join(dataHome, 'config') } });
   try {
     const { driver } = app;
+    // The frame sends a visitor to the sign-in screen first: the page's address is the one it settles on.
+    await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), 20000);
     const page = await driver.getCurrentUrl();
     await clickOn(driver, `<a href="https://example.org/signup" target="_blank">lien</a>`);
     // The page's own way: window.open from a click handler.

@@ -12,11 +12,65 @@ export { By, until };
 
 const root = resolve(import.meta.dirname, '../..');
 export const appBinary = process.env.RAVOLINE_BIN ?? join(root, 'build/ravoline');
-const inputTool = join(appBinary, '..', 'x_input');
+// The test-only X clients are built beside the app (in build/, also when the app under test is installed).
+const testTool = (name) => join(root, 'build', name);
 
 // The player's hands on the X display: `xInput('move', 123, 456)`, `xInput('key', 'space')`, `xInput('click')`.
 export function xInput(...words) {
-  execFileSync(inputTool, words.map(String));
+  execFileSync(testTool('x_input'), words.map(String));
+}
+
+// The shown top-level windows, bottom of the stack first: [{ title, icons: ['32x32', …] }].
+export function xWindows() {
+  return execFileSync(testTool('x_windows'), { encoding: 'utf8' })
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => {
+      const [title, icons] = line.split('\t');
+      return { title, icons: icons === 'none' ? [] : icons.split(',') };
+    });
+}
+
+// Another program's window over the whole screen, until `close()`.
+export async function coverScreen() {
+  const cover = spawn(testTool('x_event_recorder'), ['0', '0', '1280', '1024'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  await new Promise((done, fail) => {
+    cover.stdout.on('data', (chunk) => String(chunk).includes('ready') && done());
+    cover.once('exit', () => fail(new Error('x_event_recorder ended before its window was shown')));
+  });
+  return {
+    async close() {
+      cover.kill();
+      await exited(cover);
+    },
+  };
+}
+
+// Another application's window at a known place on the X display (the casino's page, say): `events` are the
+// lines it reports ("press 1 20 30 0", see tests/tools/x_event_recorder.cpp), each with the time it arrived.
+export async function openRecorderWindow(x, y, width, height) {
+  const child = spawn(testTool('x_event_recorder'), [x, y, width, height].map(String), { stdio: ['ignore', 'pipe', 'inherit'] });
+  const events = [];
+  let partial = '';
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (chunk) => {
+    const lines = (partial + chunk).split('\n');
+    partial = lines.pop();
+    const at = performance.now();
+    for (const line of lines) events.push({ line, at });
+  });
+  const deadline = Date.now() + 10000;
+  while (!events.some((e) => e.line === 'ready')) {
+    if (Date.now() > deadline || child.exitCode !== null) throw new Error('the recorder window did not open');
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  return {
+    events,
+    async close() {
+      child.kill();
+      await exited(child);
+    },
+  };
 }
 
 function freePort() {

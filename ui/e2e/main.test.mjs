@@ -3,40 +3,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, newDataHome, startApp, until } from './harness.mjs';
+import { By, newDataHome, startApp } from './harness.mjs';
+import { button, byTestId, methodCard, signUp, waitFor } from './main-screen.mjs';
 
 const EMAIL = 'joueur@example.org';
-const PASSWORD = 'roulette-36';
 
-const byTestId = (id) => By.css(`[data-testid="${id}"]`);
-const waitFor = (driver, id) => driver.wait(until.elementLocated(byTestId(id)), 15000);
-const button = (driver, text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
 const cell = (driver, n) => driver.findElement(By.css(`.table [data-number="${n}"]`));
 const text = async (driver, id) => (await driver.findElement(byTestId(id))).getText();
 const historyStrip = async (driver) =>
   Promise.all((await driver.findElements(By.css('[data-testid="history"] .ball'))).map((ball) => ball.getText()));
-
-async function signIn(driver) {
-  await waitFor(driver, 'auth-screen');
-  await button(driver, 'Créer un compte').click();
-  await waitFor(driver, 'signup-form');
-  await driver.findElement(By.id('auth-signup-email')).sendKeys(EMAIL);
-  await driver.findElement(By.id('auth-signup-password')).sendKeys(PASSWORD);
-  await driver.findElement(By.id('auth-signup-confirm')).sendKeys(PASSWORD, Key.ENTER);
-  await waitFor(driver, 'main-screen');
-}
-
-/** Pages through the fixed-method view to the card of a method. */
-async function methodCard(driver, name) {
-  await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Méthodes"]')).click();
-  const next = await driver.findElement(By.css('[aria-label="Page suivante"]'));
-  for (;;) {
-    const cards = await driver.findElements(By.css(`[data-method="${name}"]`));
-    if (cards.length > 0) return cards[0];
-    assert.equal(await next.isEnabled(), true, `${name} not found in the fixed-method view`);
-    await next.click();
-  }
-}
 
 async function coveredNumbers(driver) {
   return driver.executeScript(
@@ -49,7 +24,7 @@ test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a re
   let app = await startApp({ dataHome });
   try {
     const { driver } = app;
-    await signIn(driver);
+    await signUp(driver, EMAIL);
 
     await button(driver, '▶ Démarrer').click();
     const capital = await driver.findElement(By.css('[data-field="capital"]'));
@@ -96,7 +71,7 @@ test('the keyboard enters numbers: 3 then 7 waits for Enter, 2 then 5 is 25, 8 g
   const app = await startApp();
   try {
     const { driver } = app;
-    await signIn(driver);
+    await signUp(driver, EMAIL);
     const body = await driver.findElement(By.css('body'));
     const type = async (...keys) => {
       for (const key of keys) await body.sendKeys(key);

@@ -3,17 +3,19 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/sve
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../log';
 import MainScreen from './MainScreen.svelte';
+import { createPlacement } from './placement';
+import { createSession } from './session';
+import { createSimulation } from './simulation';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, settle } from './testing/fakes';
-import { buildMainScreen } from './wiring';
+import { type ScreenActions, buildMainScreen } from './wiring';
 
 beforeAll(() => setLogSink(null));
 afterEach(cleanup);
 
-async function mount() {
+async function mount(actionsFor: (session: ReturnType<typeof createSession>, clock: FakeClock) => ScreenActions = () => ({})) {
   const clock = new FakeClock();
-  const screenParts = buildMainScreen({ storage: new MemoryStorage(), clock, cloud: new FakeCloud(), auth: new FakeAuth(), native: null });
-  const { session } = screenParts;
-  const view = render(MainScreen, { screen: screenParts });
+  const session = createSession({ storage: new MemoryStorage(), clock, cloud: new FakeCloud(), auth: new FakeAuth() });
+  const view = render(MainScreen, { screen: { session, actions: actionsFor(session, clock) } });
   await clock.advance(0);
   const cell = (n: number) => view.container.querySelector(`.table [data-number="${n}"]`) as HTMLElement;
   const history = () => [...screen.getByTestId('history').querySelectorAll('.ball')].map((b) => Number(b.textContent));
@@ -149,5 +151,113 @@ describe('main screen', () => {
     expect(session.state.paused).toBe(true);
     expect(screen.getByText('▶️ Quitter Mode Observation')).toBeTruthy();
     expect(screen.getByText('Reprendre')).toBeTruthy();
+  });
+
+  it('imports the history into Markov from the info row and from the tools panel, shown from 2 numbers', async () => {
+    const clock = new FakeClock();
+    const built = buildMainScreen({ storage: new MemoryStorage(), clock, cloud: new FakeCloud(), auth: new FakeAuth(), native: null });
+    const { session, predictors } = built;
+    render(MainScreen, { screen: built });
+    await clock.advance(0);
+    await session.onNumber(7);
+    await settle();
+    expect(screen.queryByTitle('Importer 1 spins dans Markov')).toBeNull();
+    for (const n of [8, 9]) await session.onNumber(n);
+    await session.clearHistory();
+    for (const n of [1, 2, 3]) await session.onNumber(n);
+    await settle();
+    expect(predictors.trackers.markov.totalTransitions).toBe(4);
+
+    await fireEvent.click(screen.getByTitle('Importer 3 spins dans Markov'));
+    expect(predictors.trackers.markov.totalTransitions).toBe(2);
+    await fireEvent.click(screen.getByTitle('Outils'));
+    const tools = screen.getByTitle('Importer spins (3)') as HTMLButtonElement;
+    expect(tools.disabled).toBe(false);
+    await fireEvent.click(tools);
+    expect(predictors.trackers.markov.totalTransitions).toBe(2);
+  });
+
+  it('"Miser" reads "Mise..." and is disabled while the clicks go, then tells how many were made', async () => {
+    let release = () => {};
+    const calibration = { chips: { '0.1': { x: 1, y: 1 } }, numbers: { '5': { x: 2, y: 2 } }, doubler: null, clickDelay: 0.2 };
+    const { session } = await mount((session, clock) => ({
+      placement: createPlacement({
+        state: session.state,
+        click: () => new Promise((resolve) => (release = () => resolve(null))),
+        calibration: { get: () => calibration, reload: () => {} },
+        wait: async () => {},
+        random: () => 0,
+        clock,
+      }),
+    }));
+    const bet = screen.getByText('Miser') as HTMLButtonElement;
+    await fireEvent.click(bet);
+    expect(screen.getByText('Aucune méthode activée')).toBeTruthy();
+
+    session.state.methods.find((m) => m.name === 'Douzaine Or')!.fixedNumbers = [5];
+    session.toggleMethod(session.state.methods.findIndex((m) => m.name === 'Douzaine Or'));
+    session.state.playZero = false;
+    await fireEvent.click(bet);
+    expect([bet.textContent, bet.disabled]).toEqual(['Mise...', true]);
+    release();
+    await settle();
+    release();
+    await settle();
+    expect([bet.textContent, bet.disabled]).toEqual(['Miser', false]);
+    expect(screen.getByTestId('bet-message').textContent).toBe('✅ Mise placée : 1 clics numéros');
+  });
+
+  it('shows the observation quality beside "Reprendre" and says when it is good over a full window', async () => {
+    const { session } = await mount();
+    session.toggleMethod(session.state.methods.findIndex((m) => m.name === 'Douzaine Or'));
+    session.setLimit('observationSpins', 5);
+    session.enterObservation();
+    await settle();
+    expect(screen.getByTestId('observation-quality').textContent).toBe('👁️ En attente');
+    for (const n of [1, 2, 3, 4, 5]) await session.onNumber(n);
+    await settle();
+    expect(screen.getByTestId('observation-quality').textContent).toBe('👁️ Bonne');
+    expect(screen.getByTestId('observation-ready').textContent).toContain('vous pouvez reprendre les mises');
+    await fireEvent.click(screen.getByText('Reprendre'));
+    expect(screen.queryByTestId('observation-quality')).toBeNull();
+  });
+
+  it('the simulation panel runs generated spins and stops when it is closed', async () => {
+    const { session, clock } = await mount((session, clock) => ({
+      simulation: createSimulation({
+        isPaused: () => session.state.paused,
+        onNumber: (n) => session.onNumber(n),
+        playSniper: () => session.playOnly('SNIPER'),
+        clock,
+        random: () => 0.3,
+      }),
+    }));
+    await fireEvent.click(screen.getByLabelText('Mode Simulation'));
+    const panel = screen.getByRole('dialog', { name: 'Mode Simulation' });
+    expect(within(panel).getByText('Simule un vrai croupier avec signature (std 3-7). Change de croupier tous les 50-150 spins.')).toBeTruthy();
+    expect(within(panel).getAllByRole('button').map((b) => b.textContent!.trim())).toEqual([
+      '✕', 'Croupier Biaisé', '100% Random', '500', '1k', '2k', '5k', '10k', 'Lancer 500 spins',
+    ]);
+    await fireEvent.click(within(panel).getByText('100% Random'));
+    expect(within(panel).getByText('Spins purement aléatoires (roulette européenne 0-36).')).toBeTruthy();
+    await fireEvent.input(within(panel).getByTestId('sim-speed'), { target: { value: '100' } });
+    expect(within(panel).getByText(/Vitesse:/).textContent).toBe('Vitesse: 100ms/spin');
+    await fireEvent.click(within(panel).getByText('1k'));
+    await fireEvent.click(within(panel).getByText('Lancer 1000 spins'));
+    await clock.advance(300);
+    expect(within(panel).getByTestId('sim-progress').textContent).toBe('3/1000');
+    expect(within(panel).getByTestId('sim-capital').textContent!.trim()).toBe('300€');
+    expect(within(panel).getByTestId('sim-profit').textContent).toBe('+0,00€');
+    expect(within(panel).getByTestId('sim-winrate').textContent).toBe('0%');
+    expect(within(panel).getByText('Arrêter la simulation')).toBeTruthy();
+    await fireEvent.click(within(panel).getByLabelText('Fermer'));
+    await clock.advance(1000);
+    expect(session.state.tour).toBe(3);
+
+    // While play is paused a run would stop at once: the start button says so and waits.
+    session.togglePause();
+    await fireEvent.click(screen.getByLabelText('Mode Simulation'));
+    expect(screen.getByText('Jeu en pause : reprenez le jeu pour lancer la simulation.')).toBeTruthy();
+    expect((screen.getByText('Lancer 1000 spins') as HTMLButtonElement).disabled).toBe(true);
   });
 });

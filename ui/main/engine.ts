@@ -57,6 +57,8 @@ export interface SpinEngine {
   afterSpin?(spin: Spin): void | Promise<void>;
   /** A method was switched by the player (`automaticOff`: a fixed set or the AI came on). */
   methodToggled?(automaticOff: boolean): void;
+  /** The history is another list (a spin, an undo, a restore, a clear), noticed when the screen is next told of a change. */
+  historyChanged?(state: ScreenState): void;
   reset?(reason: ResetReason, state: ScreenState): void;
   /** The engine's slice of the saved record (its own keys, added after the game's). */
   record?(): RawRecord;

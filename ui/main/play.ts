@@ -6,7 +6,7 @@ import { log } from '../log';
 import { type SpinSnapshot, type StopReason, accountSpin } from './accounting';
 import type { Spin, SpinEngine } from './engine';
 import { type Method, countPausedSpin, methodBaseNumbers, methodNumbers } from './methods';
-import { observe } from './observation';
+import { observationEngine } from './observation';
 import { isPocket } from './record';
 import { type ScreenState, historyLimit } from './state';
 
@@ -23,16 +23,6 @@ export interface PlayDeps {
   queueSpin(n: number): void;
   /** Redraw only. */
   notify(): void;
-}
-
-/** Observation mode watches the covered numbers while play is paused. */
-export function observationEngine(): SpinEngine {
-  return {
-    name: 'observation',
-    whilePaused({ state, n, played }) {
-      if (state.observation.on) observe(state.observation, n, played, state.limits.observationSpins);
-    },
-  };
 }
 
 /** Stakes, returns, progression, capital and stops; while paused only the gap counters move. */

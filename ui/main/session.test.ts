@@ -306,7 +306,7 @@ describe('money rules through the spin handler', () => {
     expect(s.gapCounters['Douzaine Or']).toBe(0);
     session.enterObservation();
     await play(4, 30);
-    expect(s.observation).toEqual({ on: true, window: [30, 4], hits: 1 });
+    expect(s.observation).toEqual({ on: true, window: [30, 4], hitFlags: [false, true], hits: 1 });
     session.leaveObservation();
     expect([s.paused, s.martingaleLevel]).toEqual([false, 1]);
   });

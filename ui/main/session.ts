@@ -24,6 +24,7 @@ import {
   createPersistence,
 } from './persistence';
 import { type MethodStats, createMethodStats } from './methodStats';
+import { enterObservation as startObserving, initialObservation, leaveObservation as stopObserving } from './observation';
 import { coreEngines, createPlay } from './play';
 import { DEFAULT_CAPITAL, type MartingaleType, type RawRecord, savedHistoryLimit } from './record';
 import { type LossLimits, type ScreenState, enabledMethodNames, initialState, totalStakeSpent } from './state';
@@ -157,6 +158,8 @@ export interface Session {
   resetRuns(): void;
   enterObservation(): void;
   leaveObservation(): void;
+  /** Every method off but the one named. */
+  playOnly(name: string): void;
   saveLocalSession(): void;
   /** Something an engine keeps changed outside a spin: redraw and save. */
   changed(): void;
@@ -219,7 +222,16 @@ export function createSession(deps: SessionDeps): Session {
     };
   }
 
+  /** The history list is replaced, never changed in place: a new list is a changed history. */
+  let seenHistory = state.history;
+  function noticeHistory(): void {
+    if (state.history === seenHistory) return;
+    seenHistory = state.history;
+    for (const engine of engines) engine.historyChanged?.(state);
+  }
+
   function notify(): void {
+    noticeHistory();
     if (subscribers.size === 0) return;
     const current = view();
     for (const subscriber of [...subscribers]) subscriber(current);
@@ -393,7 +405,7 @@ export function createSession(deps: SessionDeps): Session {
     state.lastCapital = state.capitalOrigin;
     state.consecutiveWins = 0;
     state.consecutiveLosses = 0;
-    state.observation = { on: false, window: [], hits: 0 };
+    state.observation = initialObservation();
     resetEngines('new-game', '[NEW SESSION] Erreur reset:');
     log.info('[NEW SESSION] 🔄 Reset complet: profit=0, heatMode=off, AI reset, sniper reset, signature reset, détecteurs reset');
 
@@ -498,23 +510,18 @@ export function createSession(deps: SessionDeps): Session {
   }
 
   function enterObservation(): void {
-    state.paused = true;
-    state.observation = { on: true, window: [], hits: 0 };
-    log.info('[Ravoline] Mode observation activé - observez sans miser');
+    startObserving(state);
     bump();
   }
 
   function leaveObservation(): void {
-    state.observation = { on: false, window: [], hits: 0 };
-    state.consecutiveLosses = 0;
-    state.martingaleLevel = 1;
-    state.accumulatedLoss = 0;
-    state.paused = false;
-    state.lastCapital = state.capitalCurrent;
-    state.lastReturn = 0;
-    state.lastBet = 0;
-    log.info(`[SYNC] 🔄 Synchronisation post-pause: lastCapital=${state.lastCapital}€, lastReturn/lastBet reset`);
-    log.info('[Ravoline] Mode observation désactivé - reprise des mises');
+    stopObserving(state);
+    bump();
+  }
+
+  /** Every method off but the named one (the simulation plays SNIPER alone). */
+  function playOnly(name: string): void {
+    for (const method of state.methods) method.enabled = method.name === name;
     bump();
   }
 
@@ -668,6 +675,7 @@ export function createSession(deps: SessionDeps): Session {
     resetRuns,
     enterObservation,
     leaveObservation,
+    playOnly,
     saveLocalSession,
     changed: bump,
     closePage,

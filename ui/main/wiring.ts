@@ -2,6 +2,7 @@
 // the actions the screen's buttons call. A feature registers its engine and its actions here, nowhere else.
 // One session lives as long as the page, so leaving the screen and coming back keeps the game in view.
 
+import { get } from 'svelte/store';
 import { STORAGE_KEY as CALIBRATION_KEY } from '../calibration/record';
 import { getCloud } from '../cloud';
 import { getCloudSync } from '../cloud/pageSync';
@@ -9,16 +10,25 @@ import { waitForAuth } from '../cloud/service';
 import { log } from '../log';
 import { type NativeClient, nativeClient } from '../native';
 import { type Calibration, calibration } from '../stores';
+import { type Models, adaptiveEngine, createModels } from './adaptive/models';
+import type { RandomSource } from './adaptive/random';
+import { SNIPER_NAME } from './methods';
+import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
+import { type Placement, createPlacement } from './placement';
 import { moneyLimitsEngine } from './limits';
 import { exportCsv, saveExport } from './panels';
 import { coreEngines } from './play';
 import { type Session, type SessionDeps, createSession } from './session';
+import { type Simulation, createSimulation } from './simulation';
+import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './trackers';
 import { spinUndoEngine } from './undo';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
 export interface ScreenActions {
-  placeBet?: () => Promise<void>;
-  openSimulation?: () => void;
+  /** "Miser" and its status: the chips placed by clicks at the calibrated positions. */
+  placement?: Placement;
+  /** The "Mode Simulation" panel. */
+  simulation?: Simulation;
   openAnalysis?: () => void;
   importSpins?: () => void;
   /** The pin button: keeps the window above the casino's. */
@@ -36,18 +46,57 @@ export interface MainScreen {
   actions: ScreenActions;
 }
 
+/** What the engines of targeting, the AI and the analysis read: trackers, native answers and models. */
+export interface Predictors {
+  trackers: Trackers;
+  cache: NativeCache;
+  models: Models;
+}
+
 export interface MainScreenDeps extends Omit<SessionDeps, 'engines'> {
   /** The native side, or null outside the app (its commands are then skipped). */
   native: NativeClient | null;
+  /** Uniform draws in [0, 1): the models' sampling, the simulated spins and the jitter between clicks. */
+  random?: RandomSource;
 }
 
 /** The session with every engine of the spin, and the actions over it. */
-export function buildMainScreen(deps: MainScreenDeps): MainScreen {
-  const { native } = deps;
+export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors: Predictors } {
+  const { native, clock, random = Math.random, storage } = deps;
+  const predictors: Predictors = {
+    trackers: createTrackers(),
+    cache: createNativeCache({ native, clock }),
+    models: createModels(random),
+  };
+  const { trackers, cache, models } = predictors;
+  // In the order of the spin's steps: the counts (5), the native refresh (5), the session learning (6), then
+  // the money; the models' outcome update runs before the outcome runs of the core engines.
   const undo = spinUndoEngine();
   const limits = moneyLimitsEngine();
-  const session = createSession({ ...deps, engines: [undo, ...coreEngines(), limits] });
+  // The undo's snapshot comes before any step; the money limits follow the accounting and the outcome runs.
+  const engines = [
+    undo,
+    trackersEngine(trackers),
+    nativeCacheEngine(cache),
+    sessionLearningEngine(trackers),
+    adaptiveEngine(models),
+    ...coreEngines(),
+    limits,
+  ];
+  const session = createSession({ ...deps, engines });
+  const wait = (ms: number) => new Promise<void>((resolve) => clock.setTimeout(resolve, ms));
+  const simulation = createSimulation({
+    isPaused: () => session.state.paused,
+    onNumber: (n) => session.onNumber(n),
+    playSniper: () => session.playOnly(SNIPER_NAME),
+    clock,
+    random,
+  });
   const actions: ScreenActions = {
+    importSpins: () => {
+      importHistory(trackers, session.state.history);
+    },
+    simulation,
     undoSpin: () => {
       if (undo.undo(session.state)) session.changed();
     },
@@ -56,6 +105,14 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen {
       session.changed();
     },
     ...(native && {
+      placement: createPlacement({
+        state: session.state,
+        click: (position) => native.call('click_at_position', position),
+        calibration: { get: () => get(calibration), reload: () => loadCalibration(storage) },
+        wait,
+        random,
+        clock,
+      }),
       setAlwaysOnTop: async (value: boolean) => {
         await native.call('set_always_on_top', { value });
       },
@@ -65,7 +122,42 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen {
         ),
     }),
   };
-  return { session, actions };
+  return { session, actions, predictors };
+}
+
+/**
+ * Test view of the predictors, reachable as `window.__ravolinePredictors` only while a WebDriver session
+ * drives the page: the end-to-end tests read the cached native answers and the Markov counts through it.
+ */
+export interface PredictorsHook {
+  snapshot(): {
+    results: NativeCache['results'];
+    stats: NativeCache['stats'];
+    lastRefresh: number;
+    refreshing: boolean;
+    markovTransitions: number;
+    sequenceEntries: number;
+  };
+}
+
+declare global {
+  interface Window {
+    __ravolinePredictors?: PredictorsHook;
+  }
+}
+
+function hookFor({ trackers, cache }: Predictors): PredictorsHook {
+  return {
+    snapshot: () =>
+      structuredClone({
+        results: cache.results,
+        stats: cache.stats,
+        lastRefresh: cache.lastRefresh,
+        refreshing: cache.refreshing,
+        markovTransitions: trackers.markov.totalTransitions,
+        sequenceEntries: trackers.sequences.entries,
+      }),
+  };
 }
 
 let shared: MainScreen | null = null;
@@ -74,7 +166,7 @@ let shared: MainScreen | null = null;
 export function mainScreen(): MainScreen {
   if (!shared) {
     const cloud = getCloud();
-    shared = buildMainScreen({
+    const built = buildMainScreen({
       storage: window.localStorage,
       clock: {
         now: () => Date.now(),
@@ -84,14 +176,20 @@ export function mainScreen(): MainScreen {
       cloud: getCloudSync(),
       auth: { onAuthChange: (callback) => cloud.onAuthChange(callback), waitForAuth: () => waitForAuth(cloud) },
       native: nativeClient(),
+      random: Math.random,
       // One write of the local copy per frame, however many changes a spin makes.
       deferLocalWrite: (write) => window.setTimeout(write, 16),
     });
+    if (navigator.webdriver) window.__ravolinePredictors = hookFor(built.predictors);
+    shared = built;
   }
   return shared;
 }
 
-/** Puts the calibrated positions kept in page storage into the shared store. */
+/**
+ * Puts the calibrated positions kept in page storage into the shared store: when the screen starts and
+ * when a placement finds the store without chips. The calibration screen sets the store itself on every save.
+ */
 export function loadCalibration(storage: Pick<Storage, 'getItem'> = window.localStorage): void {
   try {
     const text = storage.getItem(CALIBRATION_KEY);

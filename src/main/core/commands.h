@@ -1,6 +1,7 @@
 #pragma once
 // The command table: each row reads its arguments in table order and calls its handler.
 #include <string_view>
+#include <vector>
 
 #include "args.h"
 #include "backtester/json_writer.h"
@@ -24,5 +25,8 @@ const Command* find_command(std::string_view name);
 
 // The lane of that command; an unknown name is answered on the analysis lane.
 Lane command_lane(std::string_view name);
+
+// Every command's name, in table order (the command line's help lists them).
+std::vector<std::string_view> command_names();
 
 }  // namespace ravoline

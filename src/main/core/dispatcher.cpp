@@ -11,10 +11,9 @@ CommandOutcome dispatch(std::string_view name, const nlohmann::json& args, Platf
     ArgReader reader(std::string(name), args);
     // Written once, here, straight to text: a writer failure (a text that is not UTF-8) becomes a
     // rejection, and the shell and the CLI send this text as it is.
-    std::string wire;
-    JsonWriter answer(wire);
+    JsonWriter answer;
     command->run(reader, platform, answer);
-    return {true, {}, std::move(wire)};
+    return {true, {}, std::move(answer).take()};
   } catch (const std::exception& e) {
     return {false, e.what(), {}};
   }

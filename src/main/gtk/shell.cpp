@@ -22,6 +22,7 @@
 namespace ravoline {
 namespace {
 
+constexpr char kApplicationId[] = RAVOLINE_APP_ID;  // also the desktop entry's and the icon's name
 constexpr int kWidth = 380;
 constexpr int kHeight = 520;
 constexpr int kMinWidth = 320;
@@ -247,7 +248,14 @@ gboolean deliver_reply(gpointer data) {
 }
 
 std::string reply_envelope(const CommandOutcome& outcome) {
-  if (outcome.ok) return "{\"ok\":true,\"value\":" + outcome.wire + "}";
+  if (outcome.ok) {
+    // One block for a long answer (a backtest's spins), not a copy per piece.
+    constexpr std::string_view kOpening = "{\"ok\":true,\"value\":";
+    std::string envelope;
+    envelope.reserve(kOpening.size() + outcome.wire.size() + 1);
+    envelope.append(kOpening).append(outcome.wire).push_back('}');
+    return envelope;
+  }
   const nlohmann::json envelope = {{"ok", false}, {"error", outcome.error}};
   return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -384,9 +392,34 @@ void create_window(App& app, WebKitWebContext* context) {
   g_signal_connect(app.window, "delete-event", G_CALLBACK(on_close_request), &app);
   g_signal_connect(app.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<App*>(data)->view = nullptr;  // no more events to deliver
-                     gtk_main_quit();
                    }),
                    &app);
+}
+
+// --- One instance -------------------------------------------------------------------------
+
+// The running process: the first activation opens the window, a later launch (forwarded by
+// GtkApplication to this process) brings it to the front instead of opening a second one.
+struct Instance {
+  const ShellOptions& options;
+  std::unique_ptr<App> app;
+  WebKitWebContext* context = nullptr;
+};
+
+void on_activate(GtkApplication* application, gpointer data) {
+  auto* instance = static_cast<Instance*>(data);
+  if (instance->app) {
+    gtk_window_present(instance->app->window);
+    return;
+  }
+  instance->app = std::make_unique<App>(instance->options);
+  App& app = *instance->app;
+  instance->context = create_context(app);
+  create_window(app, instance->context);
+  gtk_application_add_window(application, app.window);  // the process ends with this window
+  restore_placement(app);  // the setup step: before the first event is delivered
+  webkit_web_view_load_uri(app.view, std::string(kPageEntry).c_str());
+  gtk_widget_show_all(GTK_WIDGET(app.window));
 }
 
 }  // namespace
@@ -400,20 +433,23 @@ bool run_shell(const ShellOptions& options, std::string& error) {
   }
   g_set_prgname("ravoline");
   g_set_application_name("Ravoline");
+  gtk_window_set_default_icon_name(kApplicationId);  // from the icon theme, else from the built-in resources
 
-  App app(options);
-  WebKitWebContext* context = create_context(app);
-  create_window(app, context);
-  restore_placement(app);  // the setup step: before the first event is delivered
-  webkit_web_view_load_uri(app.view, std::string(kPageEntry).c_str());
-  gtk_widget_show_all(GTK_WIDGET(app.window));
+  // Without a session bus the application simply runs alone (GLib's fallback).
+  GtkApplication* application = gtk_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS);
+  Instance instance{options, nullptr, nullptr};
+  g_signal_connect(application, "activate", G_CALLBACK(on_activate), &instance);
+  // Our arguments are read by main(): GApplication is given none, as it would refuse them.
+  const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
 
-  gtk_main();
-
-  app.ui.stop();
-  app.lanes.reset();
-  g_object_unref(context);
-  return true;
+  if (instance.app) {
+    instance.app->ui.stop();
+    instance.app->lanes.reset();
+    g_object_unref(instance.context);
+  }
+  g_object_unref(application);
+  if (status != 0) error = "the application did not start";
+  return status == 0;
 }
 
 }  // namespace ravoline

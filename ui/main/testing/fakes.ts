@@ -58,6 +58,14 @@ export class FakeClock implements Clock {
   }
 }
 
+/** Every number held anywhere in a value (fields, arrays, maps, nested records). */
+export function numbersIn(value: unknown, found: number[] = []): number[] {
+  if (typeof value === 'number') found.push(value);
+  else if (value instanceof Map) for (const v of value.values()) numbersIn(v, found);
+  else if (value && typeof value === 'object') for (const v of Object.values(value)) numbersIn(v, found);
+  return found;
+}
+
 /** Lets pending promise callbacks run. */
 export async function settle() {
   for (let i = 0; i < 10; i++) await Promise.resolve();
