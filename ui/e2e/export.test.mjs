@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { Key } from 'selenium-webdriver';
 import { By, startApp, until, xInput } from './harness.mjs';
+import { signUp } from './main-screen.mjs';
 
 test('"Export CSV" saves the history through the save dialog and says where', async () => {
   // A home of its own, with no configured download folder: the dialog opens on the home folder.
@@ -15,12 +15,7 @@ test('"Export CSV" saves the history through the save dialog and says where', as
   try {
     const { driver } = app;
     const click = async (locator) => (await driver.wait(until.elementLocated(locator), 10000)).click();
-    await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), 15000);
-    await click(By.xpath('//button[normalize-space()="Créer un compte"]'));
-    await driver.findElement(By.id('auth-signup-email')).sendKeys('joueur@example.org');
-    await driver.findElement(By.id('auth-signup-password')).sendKeys('roulette-36');
-    await driver.findElement(By.id('auth-signup-confirm')).sendKeys('roulette-36', Key.ENTER);
-    await driver.wait(until.elementLocated(By.css('[data-testid="main-screen"]')), 15000);
+    await signUp(driver, 'joueur@example.org');
     for (const n of [5, 20]) await click(By.css(`.table [data-number="${n}"]`));
 
     await click(By.css('[title="Outils"]'));

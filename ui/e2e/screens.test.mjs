@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { By, startApp, until } from './harness.mjs';
 import { checkScreen } from './layout.mjs';
+import { signUp } from './main-screen.mjs';
 
 const byTestId = (id) => By.css(`[data-testid="${id}"]`);
 const byTitle = (title) => By.css(`[title="${title}"]`);
@@ -32,10 +33,8 @@ test('every screen and dialog keeps its layout, its fonts and its accessibility 
     await click(byText('Retour'));
     await click(byText('Créer un compte'));
     await check('signup');
-    await driver.findElement(By.id('auth-signup-email')).sendKeys('joueur@example.org');
-    await driver.findElement(By.id('auth-signup-password')).sendKeys('roulette-36');
-    await driver.findElement(By.id('auth-signup-confirm')).sendKeys('roulette-36', Key.ENTER);
-    await driver.wait(until.elementLocated(byTestId('main-screen')), 15000);
+    await click(byText('Retour'));
+    await signUp(driver, 'joueur@example.org');
 
     // A few numbers, so that the history, the widget and the method cards have something to show.
     for (const n of [17, 5, 32, 0, 20, 11]) await click(By.css(`.table [data-number="${n}"]`));

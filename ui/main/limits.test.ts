@@ -196,6 +196,16 @@ describe('the full undo of the last spin', () => {
     expect(session.methodStats.stats(douzaine, s.history, s, s.gapCounters).hits).toBe(12);
   });
 
+  it('puts the observation window back as it was', async () => {
+    const { session, actions, play, s } = await playing();
+    session.enterObservation();
+    await play(20, 5);
+    expect(s.observation.window).toEqual([5, 20]);
+    actions.undoSpin();
+    expect(s.observation).toEqual({ on: true, window: [20], hitFlags: [false], hits: 0 });
+    expect(s.paused).toBe(true);
+  });
+
   it('is over once the history changed otherwise', async () => {
     const { session, actions, play, s, undoAvailable } = await playing();
     await play(20, 7);

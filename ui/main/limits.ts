@@ -4,7 +4,7 @@
 import { log } from '../log';
 import type { SpinEngine } from './engine';
 import { formatSigned } from './money';
-import { initialObservation } from './observation';
+import { enterObservation } from './observation';
 import { type LossLimits, type ScreenState, profit } from './state';
 
 export interface LimitRange {
@@ -102,8 +102,7 @@ export function moneyLimitsEngine(): MoneyLimitsEngine {
       const losses = state.consecutiveLosses;
       if (losses < state.limits.alertAfterLosses) bannerDismissed = false;
       if (state.paused || losses < state.limits.autoPauseAfterLosses) return;
-      state.paused = true;
-      state.observation = { ...initialObservation(), on: true };
+      enterObservation(state);
       notice = `Pause auto après ${losses} pertes consécutives — mode observation`;
       log.info(`[MONEY] Pause auto après ${losses} pertes: mode observation`);
     },

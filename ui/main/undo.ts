@@ -20,7 +20,7 @@ function gameOf(state: ScreenState): Game {
     methods: state.methods.map((m) => ({ ...m, fixedNumbers: [...m.fixedNumbers] })),
     trackedNumbers: state.trackedNumbers.map((t) => ({ ...t })),
     gapCounters: { ...state.gapCounters },
-    observation: { ...state.observation, window: [...state.observation.window] },
+    observation: structuredClone(state.observation),
   };
 }
 
