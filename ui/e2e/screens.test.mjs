@@ -1,17 +1,18 @@
 // Every screen and dialog in the real window, at 380×520 and 320×400: the layout, font and accessibility
-// checks of layout.mjs, with a screenshot of each under build/screens/. A new screen is one more step.
+// checks of layout.mjs, with a screenshot of each under build/screens/. A new screen is one more `check`.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { By, startApp, until } from './harness.mjs';
 import { checkScreen } from './layout.mjs';
-import { signUp } from './main-screen.mjs';
+import { byTestId, signUp } from './main-screen.mjs';
 
-const byTestId = (id) => By.css(`[data-testid="${id}"]`);
 const byTitle = (title) => By.css(`[title="${title}"]`);
 const byText = (text) => By.xpath(`//button[normalize-space()="${text}"]`);
+const inDialog = (text) => By.xpath(`//*[@role="dialog"]//button[normalize-space()="${text}"]`);
 
-test('every screen and dialog keeps its layout, its fonts and its accessibility at both sizes', async () => {
+/** Runs `steps` in a fresh app (signed up first unless `signedIn` is false); fails with every fault found. */
+async function screensOf(steps, { signedIn = true } = {}) {
   const app = await startApp();
   const faults = [];
   try {
@@ -22,22 +23,35 @@ test('every screen and dialog keeps its layout, its fonts and its accessibility 
       for (const fault of found) console.log(fault);
       faults.push(...found);
     };
-    const close = () => click(By.css('[role="dialog"] [aria-label="Fermer"]'));
-    const go = (path) =>
-      driver.executeScript(`history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));`, path);
+    if (signedIn) {
+      await signUp(driver, 'joueur@example.org');
+      // A few numbers, so that the history, the widget and the method cards have something to show.
+      for (const n of [17, 5, 32, 0, 20, 11]) await click(By.css(`.table [data-number="${n}"]`));
+    } else {
+      await driver.wait(until.elementLocated(byTestId('auth-screen')), 15000);
+    }
+    await steps({ driver, click, check });
+  } finally {
+    await app.quit();
+  }
+  assert.deepEqual(faults, []);
+}
 
-    await driver.wait(until.elementLocated(byTestId('auth-screen')), 15000);
-    await check('signin');
-    await click(byText('Mot de passe oublié ?'));
-    await check('password-reset');
-    await click(byText('Retour'));
-    await click(byText('Créer un compte'));
-    await check('signup');
-    await click(byText('Retour'));
-    await signUp(driver, 'joueur@example.org');
+test('the sign-in screens', () =>
+  screensOf(
+    async ({ click, check }) => {
+      await check('signin');
+      await click(byText('Mot de passe oublié ?'));
+      await check('password-reset');
+      await click(byText('Retour'));
+      await click(byText('Créer un compte'));
+      await check('signup');
+    },
+    { signedIn: false },
+  ));
 
-    // A few numbers, so that the history, the widget and the method cards have something to show.
-    for (const n of [17, 5, 32, 0, 20, 11]) await click(By.css(`.table [data-number="${n}"]`));
+test('the main screen, its tabs and its views', () =>
+  screensOf(async ({ click, check }) => {
     await check('main');
     for (const tab of ['Suiveuse', 'Sniper', 'Méthodes']) {
       await click(By.xpath(`//button[@role="tab" and normalize-space()="${tab}"]`));
@@ -47,11 +61,14 @@ test('every screen and dialog keeps its layout, its fonts and its accessibility 
     await check('main-methods-list');
     await click(By.xpath('//button[@role="tab" and normalize-space()="Racetrack"]'));
     await check('main-racetrack');
-    await click(By.xpath('//button[@role="tab" and normalize-space()="Table"]'));
+  }));
 
+test("the main screen's dialogs and panels", () =>
+  screensOf(async ({ driver, click, check }) => {
+    const close = () => click(By.css('[role="dialog"] [aria-label="Fermer"]'));
     await click(byText('▶ Démarrer'));
     await check('start-dialog');
-    await click(byText('Annuler'));
+    await click(inDialog('Annuler'));
     await click(byTitle('Outils'));
     await check('tools');
     for (const [title, name] of [
@@ -64,20 +81,22 @@ test('every screen and dialog keeps its layout, its fonts and its accessibility 
       await close();
       await click(byTitle('Outils'));
     }
-    await click(byTitle('Outils'));
     await click(byTitle('Alertes'));
     await check('alerts');
     await close();
     await click(byTitle("Effacer l'historique"));
     await check('clear-confirmation');
-    await click(byText('Annuler'));
+    await click(inDialog('Annuler'));
     await click(byTitle('Statistiques'));
     await check('method-statistics');
     await close();
     await driver.findElement(By.css('body')).sendKeys(' ');
     await check('quick-entry');
     await driver.findElement(By.css('body')).sendKeys(Key.ESCAPE);
+  }));
 
+test('calibration, settings and the route-error page', () =>
+  screensOf(async ({ driver, click, check }) => {
     await click(byTitle('Outils'));
     await click(byTitle('Calibration'));
     await driver.wait(until.elementLocated(byTestId('calibration-screen')), 10000);
@@ -89,18 +108,13 @@ test('every screen and dialog keeps its layout, its fonts and its accessibility 
 
     await click(byTitle('Paramètres'));
     await driver.wait(until.elementLocated(byTestId('settings-screen')), 10000);
-    await check('settings-account');
     for (const tab of await driver.findElements(By.css('[role="tab"]'))) {
       const name = (await tab.getText()).trim().toLowerCase();
       await tab.click();
       await check(`settings-${name}`);
     }
 
-    await go('/nulle-part');
+    await driver.executeScript(`history.pushState(null, '', '/nulle-part'); dispatchEvent(new PopStateEvent('popstate'));`);
     await driver.wait(until.elementLocated(byTestId('route-error')), 10000);
     await check('route-error');
-  } finally {
-    await app.quit();
-  }
-  assert.deepEqual(faults, []);
-});
+  }));
