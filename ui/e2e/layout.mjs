@@ -70,6 +70,20 @@ function pageFaults(acrossLayers) {
     const r = layer.getBoundingClientRect();
     return r.left <= 0 && r.top <= 0 && r.right >= innerWidth && r.bottom >= innerHeight;
   };
+  /** The part of an element its clipping ancestors let through (null when none): a control scrolled out of
+   * its scroll area overlaps nothing. */
+  const shownRect = (el) => {
+    let { left, top, right, bottom } = el.getBoundingClientRect();
+    for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
+      if (!clips(getComputedStyle(a))) continue;
+      const box = a.getBoundingClientRect();
+      left = Math.max(left, box.left);
+      top = Math.max(top, box.top);
+      right = Math.min(right, box.right);
+      bottom = Math.min(bottom, box.bottom);
+    }
+    return right - left > slack && bottom - top > slack ? { left, top, right, bottom } : null;
+  };
   const controls = all.filter((el) => el.matches(CONTROLS) && !el.closest('[aria-hidden="true"]'));
   const blockingLayers = new Set(controls.map(layerOf).filter(coversWindow));
   const top = [...blockingLayers].pop();
@@ -78,8 +92,9 @@ function pageFaults(acrossLayers) {
     for (let j = i + 1; j < shown.length; j++) {
       const [a, b] = [shown[i], shown[j]];
       if (a.contains(b) || b.contains(a) || (!acrossLayers && layerOf(a) !== layerOf(b))) continue;
-      const ra = a.getBoundingClientRect();
-      const rb = b.getBoundingClientRect();
+      const ra = shownRect(a);
+      const rb = shownRect(b);
+      if (!ra || !rb) continue;
       // A button drawn inside a field (the password's eye) is part of it.
       const within = (r, o) => r.left >= o.left && r.right <= o.right && r.top >= o.top && r.bottom <= o.bottom;
       if ((a.tagName === 'INPUT' && within(rb, ra)) || (b.tagName === 'INPUT' && within(ra, rb))) continue;
