@@ -1,5 +1,8 @@
 #include "placement.h"
 
+#include "platform.h"
+#include "text_file.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -83,20 +86,11 @@ std::optional<WindowPosition> read_placement(const std::filesystem::path& file) 
 void save_placement(const std::filesystem::path& file, const WindowPosition& position) {
   std::error_code ignored;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-  const auto temporary = std::filesystem::path(file).concat(".tmp");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << format_placement(position);
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary, ignored);
-      return;
-    }
+  try {
+    write_text_file(file, format_placement(position));
+  } catch (const CommandFailure&) {
+    // The placement is a convenience: a window that cannot save it still closes.
   }
-  std::error_code rename_failed;
-  std::filesystem::rename(temporary, file, rename_failed);
-  if (rename_failed) std::filesystem::remove(temporary, ignored);
 }
 
 }  // namespace ravoline

@@ -99,6 +99,30 @@ class WindowShell : public Shell {
     else capture_keys_.stop();
   }
 
+  // GTK's save dialog over the window, on the download folder (the home folder without one).
+  std::optional<std::filesystem::path> choose_save_path(const std::string& suggested_name) override {
+    std::optional<std::filesystem::path> chosen;
+    ui_.call([&] {
+      GtkWidget* dialog = gtk_file_chooser_dialog_new("Enregistrer l'export", window_, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                      "_Annuler", GTK_RESPONSE_CANCEL, "_Enregistrer",
+                                                      GTK_RESPONSE_ACCEPT, nullptr);
+      GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+      gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+      const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+      gtk_file_chooser_set_current_folder(chooser, downloads ? downloads : g_get_home_dir());
+      gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
+      if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (char* file = gtk_file_chooser_get_filename(chooser)) {
+          chosen = file;
+          g_free(file);
+        }
+      }
+      gtk_widget_destroy(dialog);
+    });
+    return chosen;
+  }
+
  private:
   // The watcher reports from its own thread: hand the event to the UI thread.
   void post_event(std::string_view event) {
