@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backtester/cancellation.h"
+
 namespace ravoline {
 
 // The strategies a backtest knows, in the order the comparison runs them.
@@ -67,8 +69,10 @@ struct BacktestResult {
   StrategyStats strategy_stats;
 };
 
-// Linear in the history: the predictors follow the training spins as they grow by one.
-BacktestResult run_backtest(const BacktestConfig& config);
+// Linear in the history: the predictors follow the training spins as they grow by one. The replay
+// ends early, as if the capital had run out, once a stake, the capital or the progression is no
+// longer a finite figure. `cancel` is asked once per block of replayed spins.
+BacktestResult run_backtest(const BacktestConfig& config, const Cancellation& cancel = Cancellation());
 
 void to_json(nlohmann::ordered_json& j, const SpinResult& s);
 void to_json(nlohmann::ordered_json& j, const StrategyStats& s);

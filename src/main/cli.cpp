@@ -1,11 +1,13 @@
 // ravoline-cli COMMAND [JSON]: the page's commands without the window, for scripts and tests.
-// Prints the answer as JSON, or the error text on standard error with exit status 1.
-// "-" in place of JSON reads the arguments from standard input.
+// Prints the answer as JSON, or the error text on standard error with exit status 1 (also when
+// the answer cannot be written). "-" in place of JSON reads the arguments from standard input.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
 
-#include "dispatcher.h"
+#include "call_text.h"
 #include "x11_pointer.h"
 
 namespace {
@@ -25,19 +27,19 @@ int main(int argc, char** argv) {
   }
   std::string text = argc == 3 ? argv[2] : "{}";
   if (text == "-") text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  const auto args = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (args.is_discarded()) {
-    std::cerr << "the arguments are not valid JSON\n";
-    return 1;
-  }
   NoWindow shell;
   ravoline::X11Pointer pointer;  // the display named by DISPLAY
   ravoline::Platform platform{pointer, shell};
-  const auto outcome = ravoline::dispatch(argv[1], args, platform);
+  const auto outcome = ravoline::dispatch_arguments_text(argv[1], text, platform);
   if (!outcome.ok) {
     std::cerr << outcome.error << "\n";
     return 1;
   }
-  std::cout << outcome.wire << "\n";
+  errno = 0;
+  std::cout << outcome.wire << "\n" << std::flush;
+  if (!std::cout) {
+    std::cerr << "ravoline-cli: cannot write the answer: " << (errno ? std::strerror(errno) : "write failed") << "\n";
+    return 1;
+  }
   return 0;
 }

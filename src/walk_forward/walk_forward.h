@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "backtester/cancellation.h"
+
 namespace ravoline {
 
 struct WalkForwardConfig {
@@ -60,7 +62,9 @@ std::vector<uint8_t> train_sector_strategy(std::span<const uint8_t> training, ui
 std::vector<uint8_t> train_sniper_strategy(std::span<const uint8_t> training, uint8_t current, uint64_t k);
 
 // The windows are laid out in the order of `spins`. train_window and step_size must be above 0.
-WalkForwardResult run_walk_forward(std::span<const uint8_t> spins, const WalkForwardConfig& config);
+// `cancel` is asked before each window.
+WalkForwardResult run_walk_forward(std::span<const uint8_t> spins, const WalkForwardConfig& config,
+                                   const Cancellation& cancel = Cancellation());
 
 void to_json(nlohmann::ordered_json& j, const WalkForwardConfig& c);
 void to_json(nlohmann::ordered_json& j, const WindowResult& w);

@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -11,7 +12,7 @@
 #include <mutex>
 
 #include "asset_server.h"
-#include "dispatcher.h"
+#include "call_text.h"
 #include "embedded_files.h"
 #include "navigation.h"
 #include "placement.h"
@@ -33,35 +34,41 @@ constexpr bool kCloudHosts = true;
 constexpr bool kCloudHosts = false;
 #endif
 
-// Runs work on the UI thread for a command running on the worker, and waits for it.
-// Once the window is gone, waiting callers are released with a failure instead.
+// Runs window work on the UI thread for a command running on the worker, and waits for it.
+// Once the window is gone (stop(), on the UI thread) no queued work runs any more: waiting
+// callers and later ones are answered with a failure, and the window is never touched.
 class UiThreadCaller {
  public:
   void call(std::function<void()> work) {
+    // Shared with the queued source: a caller released by stop() leaves it nothing dangling.
     struct Call {
       std::function<void()> work;
       UiThreadCaller* caller;
       bool done = false;
     };
-    Call call{std::move(work), this};
+    auto call = std::make_shared<Call>(Call{std::move(work), this});
     {
       std::lock_guard lock(mutex_);
-      if (stopped_) throw CommandFailure("the Ravoline window is closed");
+      if (stopped_) throw CommandFailure(kClosed);
     }
-    g_main_context_invoke(
-        nullptr,
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
-          auto* c = static_cast<Call*>(data);
+          auto& c = *static_cast<std::shared_ptr<Call>*>(data);
+          UiThreadCaller& caller = *c->caller;
+          std::unique_lock lock(caller.mutex_);
+          if (caller.stopped_) return G_SOURCE_REMOVE;  // the window is gone
+          lock.unlock();  // stop() runs on this thread too: it cannot come in between
           c->work();
-          std::lock_guard lock(c->caller->mutex_);
+          lock.lock();
           c->done = true;
-          c->caller->finished_.notify_all();
+          caller.finished_.notify_all();
           return G_SOURCE_REMOVE;
         },
-        &call);
+        new std::shared_ptr<Call>(call), [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return call.done || stopped_; });
-    if (!call.done) throw CommandFailure("the Ravoline window is closed");
+    finished_.wait(lock, [&] { return call->done || stopped_; });
+    if (!call->done) throw CommandFailure(kClosed);
   }
 
   void stop() {
@@ -71,6 +78,7 @@ class UiThreadCaller {
   }
 
  private:
+  static constexpr const char* kClosed = "the Ravoline window is closed";
   std::mutex mutex_;
   std::condition_variable finished_;
   bool stopped_ = false;
@@ -127,7 +135,9 @@ struct App {
         placement_file(placement_path(environment)),
         policy(content_security_policy(kCloudHosts)),
         shell(window, view, ui),
-        platform{pointer, shell} {}
+        platform{pointer, shell} {
+    platform.cancel = Cancellation([this] { return closing.load(); });
+  }
 
   bool automation;
   PlacementEnvironment environment;
@@ -136,6 +146,7 @@ struct App {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   UiThreadCaller ui;
+  std::atomic<bool> closing{false};  // set when the window is gone: long analyses stop
   WindowShell shell;
   X11Pointer pointer;
   Platform platform;
@@ -228,6 +239,7 @@ std::string reply_envelope(const CommandOutcome& outcome) {
   return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// Each call arrives as one JSON text (ui/bridge.ts), parsed on the worker with the call.
 gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* app = static_cast<App*>(data);
   const char* page_uri = webkit_web_view_get_uri(app->view);
@@ -235,18 +247,16 @@ gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScr
     webkit_script_message_reply_return_error_message(reply, "messages are only accepted from the Ravoline page");
     return TRUE;
   }
-  char* text = jsc_value_to_json(message, 0);
-  auto call = nlohmann::json::parse(text ? text : "", nullptr, false);
-  g_free(text);
-  std::string name = call.is_object() && call.contains("command") && call["command"].is_string()
-                         ? call["command"].get<std::string>()
-                         : std::string();
-  nlohmann::json args = call.is_object() && call.contains("args") ? call["args"] : nlohmann::json::object();
-
+  std::string call;
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    if (text) call = text;
+    g_free(text);
+  }
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), {}};
-  app->worker->post([app, pending, name = std::move(name), args = std::move(args)] {
-    pending->wire = reply_envelope(dispatch(name, args, app->platform));
+  app->worker->post([app, pending, call = std::move(call)] {
+    pending->wire = reply_envelope(dispatch_call_text(call, app->platform));
     g_idle_add(deliver_reply, pending);
   });
   return TRUE;
@@ -358,7 +368,10 @@ void create_window(App& app, WebKitWebContext* context) {
 
   g_signal_connect(app.window, "delete-event", G_CALLBACK(on_close_request), &app);
   g_signal_connect(app.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     static_cast<App*>(data)->view = nullptr;  // no more events to deliver
+                     auto* app = static_cast<App*>(data);
+                     app->view = nullptr;  // no more events to deliver
+                     app->ui.stop();       // no more window calls
+                     app->closing = true;  // a running analysis stops, so the process ends at once
                      gtk_main_quit();
                    }),
                    &app);
