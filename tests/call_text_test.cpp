@@ -69,14 +69,20 @@ const Call kCalls[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, CallTextTest, ::testing::ValuesIn(kCalls));
 
-// Nesting as deep as the page can send settles like any other wrong value.
-TEST(CallText, DeepNestingSettles) {
-  const std::string nested = std::string(40000, '[') + std::string(40000, ']');
+// Nesting as deep as the page can send is refused while it is read: a 40,000-deep value once
+// overflowed the stack when copied.
+TEST(CallText, DeepNestingIsRefused) {
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   testing::FakeDesktop desktop;
   auto platform = desktop.platform();
-  const auto outcome =
-      dispatch_call_text(R"({"command":"calculate_all_stats","args":{"history":)" + nested + "}}", platform);
-  ASSERT_FALSE(outcome.ok);
+  for (const int depth : {40000, 64}) {
+    const auto outcome =
+        dispatch_call_text(R"({"command":"calculate_all_stats","args":{"history":)" + nested(depth) + "}}", platform);
+    EXPECT_EQ(outcome.error,
+              "invalid args `history` for command `calculate_all_stats`: nested deeper than 64 levels");
+  }
+  // The CLI's argument object sits one level higher.
+  const auto outcome = dispatch_arguments_text("calculate_all_stats", R"({"history":)" + nested(63) + "}", platform);
   EXPECT_EQ(outcome.error,
             "invalid args `history` for command `calculate_all_stats`: expected an integer from 0 to 255 at index 0, "
             "found an array");

@@ -86,6 +86,17 @@ function processesTagged(tag, except) {
     .filter((pid) => pid !== except);
 }
 
+// The app's own process among them (not its web and network processes).
+function appProcess(tag, except) {
+  return processesTagged(tag, except).find((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/comm`, 'latin1').trim() === 'ravoline';
+    } catch {
+      return false;
+    }
+  });
+}
+
 // A restart on the same data folder must not meet the previous app's processes still holding it.
 async function waitUntilGone(tag, except, timeoutMs) {
   const deadline = Date.now() + timeoutMs;
@@ -134,7 +145,19 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
       }
     },
     driverErrors: () => driverErrors,
+    // The app's process id, while it runs.
+    pid: () => appProcess(tag, driverProcess.pid),
   };
+}
+
+// Resolves with the milliseconds it took process `pid` to end, or rejects after timeoutMs.
+export async function timeUntilExit(pid, timeoutMs) {
+  const started = performance.now();
+  while (existsSync(`/proc/${pid}`) && !readFileSync(`/proc/${pid}/stat`, 'latin1').includes(') Z ')) {
+    if (performance.now() - started > timeoutMs) throw new Error(`process ${pid} still runs after ${timeoutMs} ms`);
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  return performance.now() - started;
 }
 
 // Calls a native command through the page's own bridge and returns {ok, value} or {ok:false, error}.

@@ -11,6 +11,12 @@ namespace {
 
 using nlohmann::json;
 
+// No command's arguments nest more than a few levels. Deeper text is refused while it is read, so
+// that no value deep enough to exhaust a stack (copying a JSON value recurses) is ever built.
+constexpr int kMaxNesting = 64;
+
+struct NestedTooDeep {};
+
 // Follows the parser through the text so that a failure can be told apart: the command name read
 // so far, and the argument whose value was being read when the text went wrong.
 class CallReader {
@@ -21,9 +27,13 @@ class CallReader {
   json parse(std::string_view text, std::string& failure) {
     try {
       return json::parse(text, [this](int depth, json::parse_event_t event, json& parsed) {
+        if (depth > kMaxNesting) throw NestedTooDeep();
         follow(depth, event, parsed);
         return true;
       });
+    } catch (const NestedTooDeep&) {
+      failure = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
+      return json();
     } catch (const json::exception& e) {
       failure = e.what();
       // Drop nlohmann's "[json.exception.parse_error.101] " prefix.
