@@ -54,8 +54,10 @@ check-page:
 check-e2e:
 	scripts/run-e2e
 
+# The native commands, then one spin in the real window.
 bench: build
 	./$(BUILD)/ravoline_bench
+	cd ui && ../scripts/with-xvfb node bench/window-spin.mjs
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) ui/dist

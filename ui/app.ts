@@ -12,5 +12,9 @@ import './theme.css';
 import './bridge';
 import { mount } from 'svelte';
 import App from './App.svelte';
+import { setDebugLogging } from './log';
+
+// The per-spin detail of the log is for developers: page storage key "rv_debug_log" set to "1" shows it.
+setDebugLogging(window.localStorage.getItem('rv_debug_log') === '1');
 
 mount(App, { target: document.getElementById('app')! });

@@ -201,6 +201,36 @@ describe('maintenance gate', () => {
     expect([get(stores.currentUser), ...gate()]).toEqual([ana, true, null]);
   });
 
+  it('after a sign-out neither the timer nor a visible page unblocks the screens; the next account re-checks', async () => {
+    const { cloud, frame, visibility, stores, gate } = setUp();
+    cloud.settings = { maintenance: false };
+    const started = frame.start();
+    cloud.emit(ana);
+    await started;
+    cloud.emit(null);
+    const reads = cloud.reads;
+    await vi.advanceTimersByTimeAsync(2 * 900_000);
+    visibility.become('visible');
+    await flush();
+    expect([cloud.reads, ...gate()]).toEqual([reads, false, null]);
+
+    // A check already under way when the player signs out changes nothing either.
+    const bob: CloudUser = { uid: 'u2', email: 'bob@example.org', displayName: null };
+    cloud.emit(bob);
+    cloud.emit(null);
+    await flush();
+    expect([get(stores.currentUser), ...gate()]).toEqual([null, false, null]);
+
+    cloud.emit(bob);
+    await flush();
+    expect(gate()).toEqual([true, null]);
+    const afterSignIn = cloud.reads;
+    await vi.advanceTimersByTimeAsync(900_000);
+    visibility.become('visible');
+    await flush();
+    expect(cloud.reads).toBe(afterSignIn + 2);
+  });
+
   it('stops the timer, the visibility handler and the listener when destroyed', async () => {
     const { cloud, frame, visibility } = setUp();
     const started = frame.start();

@@ -1,7 +1,7 @@
 // The frame's start-up: restore the sign-in (waiting at most 10 s), send a visitor without an
 // account to "/auth", and keep the maintenance gate current (every 15 minutes and whenever the
 // page becomes visible again). No Svelte here: App.svelte shows `status` and the stores.
-import { writable, type Readable, type Writable } from 'svelte/store';
+import { get, writable, type Readable, type Writable } from 'svelte/store';
 import { log } from './log';
 import { waitForAuth, type CloudService, type CloudUser } from './cloud/service';
 import type { RoutePath } from './router';
@@ -52,6 +52,7 @@ export function createFrame({ cloud, stores, navigate, currentPath, visibility }
   let waitTimer: ReturnType<typeof setTimeout> | null = null;
   let stopAuthListener: (() => void) | null = null;
   let visibilityHandler: (() => void) | null = null;
+  let watching = false;
 
   async function checkMaintenance(): Promise<void> {
     try {
@@ -61,8 +62,30 @@ export function createFrame({ cloud, stores, navigate, currentPath, visibility }
       // The previous state stays in force; the next check tries again.
       log.warn('[SESSION] Maintenance check failed:', (error as { code?: string })?.code ?? error);
     }
+    // A check that was under way at a sign-out must not unblock the screens.
+    if (get(stores.currentUser) === null) return;
     stores.sessionValid.set(!lastMaintenance);
     stores.serviceStatus.set(lastMaintenance ? 'maintenance' : null);
+  }
+
+  /**
+   * The re-checks of the maintenance gate run only while somebody is signed in: a sign-out stops them and
+   * the next sign-in starts them again (when the start had started them).
+   */
+  function watchMaintenance(): void {
+    watching = true;
+    if (recheckTimer !== null) return;
+    recheckTimer = setInterval(() => void checkMaintenance(), MAINTENANCE_CHECK_MS);
+    visibilityHandler = () => {
+      if (visibility.visibilityState === 'visible') void checkMaintenance();
+    };
+    visibility.addEventListener('visibilitychange', visibilityHandler);
+  }
+
+  function stopWatchingMaintenance(): void {
+    if (recheckTimer !== null) clearInterval(recheckTimer);
+    if (visibilityHandler) visibility.removeEventListener('visibilitychange', visibilityHandler);
+    recheckTimer = visibilityHandler = null;
   }
 
   function onAuthChange(user: CloudUser | null): void {
@@ -70,7 +93,9 @@ export function createFrame({ cloud, stores, navigate, currentPath, visibility }
     if (user) {
       stores.currentUser.set(user);
       if (initialWaitDone) void checkMaintenance();
+      if (watching) watchMaintenance();
     } else {
+      stopWatchingMaintenance();
       stores.currentUser.set(null);
       stores.sessionValid.set(false);
       stores.serviceStatus.set(null);
@@ -102,11 +127,7 @@ export function createFrame({ cloud, stores, navigate, currentPath, visibility }
         if (!currentPath().startsWith('/auth')) navigate('/auth');
       } else {
         await checkMaintenance();
-        recheckTimer = setInterval(() => void checkMaintenance(), MAINTENANCE_CHECK_MS);
-        visibilityHandler = () => {
-          if (visibility.visibilityState === 'visible') void checkMaintenance();
-        };
-        visibility.addEventListener('visibilitychange', visibilityHandler);
+        watchMaintenance();
       }
       status.set({ loading: false, error: null });
     } catch (error) {
@@ -116,11 +137,10 @@ export function createFrame({ cloud, stores, navigate, currentPath, visibility }
   }
 
   function destroy(): void {
-    if (recheckTimer !== null) clearInterval(recheckTimer);
+    stopWatchingMaintenance();
     if (waitTimer !== null) clearTimeout(waitTimer);
-    if (visibilityHandler) visibility.removeEventListener('visibilitychange', visibilityHandler);
     stopAuthListener?.();
-    recheckTimer = waitTimer = visibilityHandler = stopAuthListener = null;
+    waitTimer = stopAuthListener = null;
   }
 
   return { status, start, checkMaintenance, destroy };

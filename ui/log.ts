@@ -1,11 +1,13 @@
 // The page's one logger. Lines keep their bracketed module tag ("[SESSION] …").
-// Tests silence it with setLogSink(null) or capture it with their own sink.
+// Tests silence it with setLogSink(null) or capture it with their own sink. `debug` lines (the per-method
+// and per-spin detail) are off unless switched on with setDebugLogging, so a player's window stays quiet.
 
 type Level = 'log' | 'warn' | 'error';
 type Sink = (level: Level, args: unknown[]) => void;
 
 const consoleSink: Sink = (level, args) => console[level](...args);
 let sink: Sink | null = consoleSink;
+let debugOn = false;
 
 export function setLogSink(next: Sink | null): void {
   sink = next;
@@ -15,7 +17,14 @@ export function resetLogSink(): void {
   sink = consoleSink;
 }
 
+export function setDebugLogging(on: boolean): void {
+  debugOn = on;
+}
+
 export const log = {
+  debug: (...args: unknown[]) => {
+    if (debugOn) sink?.('log', args);
+  },
   info: (...args: unknown[]) => sink?.('log', args),
   warn: (...args: unknown[]) => sink?.('warn', args),
   error: (...args: unknown[]) => sink?.('error', args),

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetLogSink, setLogSink } from '../log';
-import { openCalibration, type Bridge, type CalibrationView } from './session';
+import type { NativeClient } from '../native';
+import { openCalibration, type CalibrationView } from './session';
 import type { CalibrationRecord } from './record';
 
 // The native side as the screen sees it: a pointer that can be moved, the capture-key switch,
@@ -9,11 +10,11 @@ function fakeApp() {
   const pointer = { x: 0, y: 0 };
   const calls: string[] = [];
   const listeners = new Map<string, Set<(p: unknown) => void>>();
-  const bridge: Bridge = {
-    async invoke<T>(name: string, args: Record<string, unknown> = {}) {
+  const bridge: NativeClient = {
+    async call(name: string, args: Record<string, unknown> = {}) {
       calls.push(name === 'set_capture_keys' ? `${name}(${args.value})` : name);
-      if (name === 'get_cursor_position') return [pointer.x, pointer.y] as T;
-      return null as T;
+      if (name === 'get_cursor_position') return [pointer.x, pointer.y];
+      return null;
     },
     listen(name, callback) {
       if (!listeners.has(name)) listeners.set(name, new Set());

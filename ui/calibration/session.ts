@@ -1,6 +1,7 @@
 // The calibration screen's working state: the steps, the capture in progress with its pointer
 // polling, and saving and resetting the record. The screen only shows this state and calls these
 // operations; the state is handed out through the store contract (subscribe).
+import type { NativeClient } from '../native';
 import { log } from '../log';
 import { interpolateNumbers } from './interpolation';
 import {
@@ -31,15 +32,10 @@ export interface CalibrationView extends CalibrationRecord {
   tableComplete: boolean;
 }
 
-export interface Bridge {
-  invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T>;
-  listen(name: string, callback: (payload: unknown) => void): () => void;
-}
-
 export interface CalibrationDeps {
   storage: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
   store: { set(record: CalibrationRecord): void };
-  bridge: Bridge | null; // null outside the app: no pointer, captures record (0, 0)
+  bridge: NativeClient | null; // null outside the app: no pointer, captures record (0, 0)
   every?: (ms: number, tick: () => void) => () => void; // a repeating timer and its stop
 }
 
@@ -75,12 +71,12 @@ export function openCalibration(deps: CalibrationDeps) {
   };
 
   const setCaptureKeys = (value: boolean) => {
-    bridge?.invoke('set_capture_keys', { value }).catch((e) => log.warn('[Calibration] set_capture_keys failed:', e));
+    bridge?.call('set_capture_keys', { value }).catch((e) => log.warn('[Calibration] set_capture_keys failed:', e));
   };
 
   const poll = () => {
     bridge
-      ?.invoke<[number, number]>('get_cursor_position')
+      ?.call('get_cursor_position')
       .then(([x, y]) => {
         live = { x, y };
         changed();

@@ -27,6 +27,8 @@ vi.mock('firebase/auth', () => ({
   signOut: vi.fn(),
   reauthenticateWithCredential: vi.fn(),
   updatePassword: vi.fn(),
+  updateProfile: vi.fn(),
+  deleteUser: vi.fn(),
   EmailAuthProvider: { credential: vi.fn((email, password) => ({ email, password })) },
 }));
 
@@ -135,6 +137,22 @@ describe('FirebaseCloud authentication', () => {
     expect(auth.reauthenticateWithCredential).toHaveBeenCalledWith(firebaseUser, { email: 'ana@example.org', password: 'pw' });
     await cloud.updatePassword('new-password');
     expect(auth.updatePassword).toHaveBeenCalledWith(firebaseUser, 'new-password');
+  });
+
+  it('renames and deletes the current account, an empty name removing it', async () => {
+    const cloud = new FirebaseCloud(settings);
+    await expect(cloud.deleteAccount()).rejects.toMatchObject({ code: 'auth/no-current-user' });
+    vi.mocked(auth.initializeAuth).mock.results[0].value.currentUser = firebaseUser;
+    await cloud.updateDisplayName('Ana B.');
+    await cloud.updateDisplayName('');
+    expect(vi.mocked(auth.updateProfile).mock.calls).toEqual([
+      [firebaseUser, { displayName: 'Ana B.' }],
+      [firebaseUser, { displayName: null }],
+    ]);
+    vi.mocked(auth.deleteUser).mockRejectedValueOnce(Object.assign(new Error('stale'), { code: 'auth/requires-recent-login' }));
+    await expect(cloud.deleteAccount()).rejects.toMatchObject({ code: 'auth/requires-recent-login' });
+    await cloud.deleteAccount();
+    expect(auth.deleteUser).toHaveBeenLastCalledWith(firebaseUser);
   });
 });
 

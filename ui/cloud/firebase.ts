@@ -4,6 +4,7 @@ import { getApp, getApps, initializeApp, type FirebaseApp } from 'firebase/app';
 import {
   browserLocalPersistence,
   createUserWithEmailAndPassword,
+  deleteUser,
   EmailAuthProvider,
   indexedDBLocalPersistence,
   initializeAuth,
@@ -13,6 +14,7 @@ import {
   signInWithEmailAndPassword,
   signOut,
   updatePassword,
+  updateProfile,
   type Auth,
   type User,
 } from 'firebase/auth';
@@ -150,6 +152,14 @@ export class FirebaseCloud extends CloudRefs implements CloudService {
 
   updatePassword(newPassword: string): Promise<void> {
     return guarded(() => updatePassword(this.signedInUser(), newPassword));
+  }
+
+  updateDisplayName(displayName: string): Promise<void> {
+    return guarded(() => updateProfile(this.signedInUser(), { displayName: displayName === '' ? null : displayName }));
+  }
+
+  deleteAccount(): Promise<void> {
+    return guarded(() => deleteUser(this.signedInUser()));
   }
 
   private signedInUser(): User {

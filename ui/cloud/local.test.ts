@@ -345,3 +345,83 @@ describe('LocalCloud callable functions', () => {
     expect((await failure(cloud.call('quintarRecordSpin', { spinNumber: 1 }))).code).toBe('functions/unauthenticated');
   });
 });
+
+describe('LocalCloud referral record', () => {
+  const freshRecord = () => ({
+    code: 'QV12AB34',
+    clicks: 0,
+    signups: 0,
+    earnings: 0,
+    pendingEarnings: 0,
+    paidEarnings: 0,
+    referrals: [],
+    withdrawals: [],
+    createdAt: new Date(clock),
+  });
+
+  it('lets a player create the record once with zero figures and never raise them', async () => {
+    const { cloud, user } = await signedIn();
+    const ref = cloud.doc('users', user.uid, 'affiliate', 'data');
+    expect((await failure(cloud.setDoc(ref, { ...freshRecord(), earnings: 100 }))).code).toBe('permission-denied');
+    expect((await cloud.getDoc(ref)).exists).toBe(false);
+    await cloud.setDoc(ref, freshRecord());
+
+    const attempts: Array<[string, () => Promise<unknown>]> = [
+      ['update', () => cloud.updateDoc(ref, { earnings: 100 })],
+      ['merge', () => cloud.setDoc(ref, { earnings: 100 }, { merge: true })],
+      ['replace', () => cloud.setDoc(ref, { ...freshRecord(), earnings: 100 })],
+      ['batch', () => cloud.batch().set(cloud.doc('users', user.uid, 'stats', 'current'), { a: 1 }).update(ref, { earnings: 100 }).commit()],
+      ['other record', () => cloud.setDoc(cloud.doc('users', user.uid, 'affiliate', 'extra'), { earnings: 100 })],
+    ];
+    for (const [name, attempt] of attempts) {
+      expect([name, (await failure(attempt())).code]).toEqual([name, 'permission-denied']);
+    }
+    expect((await cloud.getDoc(ref)).data?.earnings).toBe(0);
+    expect((await cloud.getDoc(cloud.doc('users', user.uid, 'stats', 'current'))).exists).toBe(false);
+  });
+
+  it('pays a withdrawal from 50 € once, even for requests sent at the same time', async () => {
+    const { cloud, user } = await signedIn();
+    const path = `users/${user.uid}/affiliate/data`;
+    await cloud.admin.setDoc(path, { ...freshRecord(), earnings: 49.99 });
+    expect((await failure(cloud.call('requestWithdrawal', {}))).code).toBe('functions/failed-precondition');
+
+    await cloud.admin.setDoc(path, { earnings: 50 }, { merge: true });
+    const answers = await Promise.allSettled([cloud.call('requestWithdrawal', {}), cloud.call('requestWithdrawal', {})]);
+    expect(answers.map((a) => a.status)).toEqual(['fulfilled', 'rejected']);
+    expect((answers[0] as PromiseFulfilledResult<unknown>).value).toEqual({ amount: 50, id: `W${clock}` });
+    expect(((answers[1] as PromiseRejectedResult).reason as CloudError).code).toBe('functions/failed-precondition');
+    const data = (await cloud.getDoc(cloud.doc(path))).data as any;
+    expect([data.earnings, data.pendingEarnings, data.withdrawals.length]).toEqual([0, 50, 1]);
+    expect(data.withdrawals[0].requestedAt.toMillis()).toBe(clock);
+    expect(data.code).toBe('QV12AB34');
+  });
+
+  it('deletes every document of the caller, and only theirs, then the account itself', async () => {
+    const cloud = open();
+    const other = await cloud.createAccount('bob@example.org', 'secret-pass');
+    await cloud.setDoc(cloud.doc('users', other.uid, 'sessions', 's1'), { profit: 1 });
+    const { user } = await signedIn(cloud);
+    for (const path of ['', '/gameData/currentState', '/sessions/s1', '/pnl_entries/e1', '/affiliate/data']) {
+      await cloud.admin.setDoc(`users/${user.uid}${path}`, { a: 1 });
+    }
+    await cloud.updateDisplayName('Ana B.');
+    expect(cloud.currentUser()?.displayName).toBe('Ana B.');
+
+    expect(await cloud.call('deleteAccountData', {})).toEqual({ ok: true });
+    for (const path of ['', '/gameData/currentState', '/sessions/s1', '/pnl_entries/e1', '/affiliate/data']) {
+      expect((await cloud.admin.getDoc(`users/${user.uid}${path}`)).exists).toBe(false);
+    }
+    expect((await cloud.admin.getDoc(`users/${other.uid}/sessions/s1`)).exists).toBe(true);
+
+    clock += 10 * 60_000;
+    expect((await failure(cloud.deleteAccount())).code).toBe('auth/requires-recent-login');
+    await cloud.reauthenticate('ana@example.org', 'secret-pass');
+    await cloud.deleteAccount();
+    expect(cloud.currentUser()).toBeNull();
+    expect((await failure(cloud.signIn('ana@example.org', 'secret-pass'))).code).toBe('auth/invalid-credential');
+    expect((await cloud.signIn('bob@example.org', 'secret-pass')).uid).toBe(other.uid);
+    await cloud.signOut();
+    expect((await failure(cloud.call('deleteAccountData', {}))).code).toBe('functions/unauthenticated');
+  });
+});

@@ -2,15 +2,23 @@
 // and documents in the web view's IndexedDB (so they survive restarts) and answers with the
 // hosted service's error codes and access rules, so the page behaves the same against either.
 import { log } from '../log';
+import { isAllowed, type Access } from './access';
 import { CloudRefs, docRef, parentPath } from './paths';
 import {
+  DELETE_ACCOUNT_DATA_FUNCTION,
   RECORD_SPIN_FUNCTION,
+  REQUEST_WITHDRAWAL_FUNCTION,
   Refusal,
   acceptSpinRecord,
+  accountRoot,
+  affiliateDocument,
+  planWithdrawal,
   pnlEntriesCollection,
   pnlEntriesFromSummary,
   pnlSummaryOwner,
+  signedInCaller,
   spinsCollection,
+  type WithdrawalRequest,
 } from '../../firebase/functions/src/logic';
 import {
   CloudError,
@@ -39,7 +47,7 @@ const MIN_PASSWORD_LENGTH = 8;
 /** Failed sign-ins in a row for one address before it is locked for a while. */
 const MAX_FAILED_SIGN_INS = 5;
 const SIGN_IN_LOCK_MS = 5 * 60_000;
-/** A password change needs a sign-in or re-authentication this recent, as the hosted service. */
+/** A password change or an account deletion needs a sign-in or re-authentication this recent, as the hosted service. */
 const RECENT_LOGIN_MS = 5 * 60_000;
 
 // ---- Public types ----------------------------------------------------------------------------
@@ -73,6 +81,13 @@ export interface LocalCloudAdmin {
   setDoc(path: string, data: DocumentData, options?: SetOptions): Promise<void>;
   getDoc(path: string): Promise<DocSnapshot>;
   deleteDoc(path: string): Promise<void>;
+  /** Deletes the document at `path` and every document below it. */
+  deleteTree(path: string): Promise<void>;
+  /**
+   * Reads the document and writes what `change` makes of it (its fields, or null when it is
+   * missing) as one step: no other write lands in between. A throw from `change` writes nothing.
+   */
+  transact(path: string, change: (data: DocumentData | null) => DocumentData): Promise<void>;
 }
 
 // ---- Stored values ---------------------------------------------------------------------------
@@ -188,19 +203,7 @@ function fieldValue(data: Record<string, unknown>, fieldPath: string): unknown {
   return node;
 }
 
-// ---- Access rules ----------------------------------------------------------------------------
-
-/**
- * The rules a hosted deployment has: a signed-in user reads and writes everything under
- * users/{own uid}, reads the shared methods and admin/settings, and nothing else.
- */
-export function isAllowed(uid: string | null, path: string, access: 'read' | 'write'): boolean {
-  if (!uid) return false;
-  const [first, second] = path.split('/');
-  if (first === 'users' && second === uid) return true;
-  if (access === 'read' && first === 'methods') return true;
-  return access === 'read' && path === 'admin/settings';
-}
+// ---- Access rules (access.ts) -----------------------------------------------------------------
 
 function denied(path: string): CloudError {
   return new CloudError('permission-denied', `Accès refusé: ${path}`);
@@ -354,9 +357,22 @@ export class LocalCloud extends CloudRefs implements CloudService {
         return this.snapshot(path);
       },
       deleteDoc: (path) => this.write([{ kind: 'delete', path }], true),
+      deleteTree: (path) =>
+        this.queued(async () => {
+          const below = [...this.documents.keys()].filter((p) => p === path || p.startsWith(`${path}/`));
+          await this.applyWrites(below.map((p) => ({ kind: 'delete', path: p })), true);
+        }),
+      transact: (path, change) =>
+        this.queued(async () => {
+          await this.ready;
+          const data = change(this.snapshot(path).data);
+          await this.applyWrites([{ kind: 'set', path, data, merge: false }], true);
+        }),
     };
-    // The hosted engine's two server behaviours (firebase/functions), on the same rules.
+    // The hosted engine's server behaviours (firebase/functions), on the same rules.
     this.registerFunction(RECORD_SPIN_FUNCTION, recordSpin);
+    this.registerFunction(REQUEST_WITHDRAWAL_FUNCTION, (_data, context) => requestWithdrawal(context, this.now()));
+    this.registerFunction(DELETE_ACCOUNT_DATA_FUNCTION, (_data, context) => deleteAccountData(context));
     this.registerTrigger(appendPnlEntries);
   }
 
@@ -500,21 +516,41 @@ export class LocalCloud extends CloudRefs implements CloudService {
 
   async updatePassword(newPassword: string): Promise<void> {
     const db = await this.authReady();
-    if (!this.user) throw new CloudError('auth/no-current-user', 'Aucun compte connecté');
-    if (this.now() - this.lastLoginAt > RECENT_LOGIN_MS) {
-      throw new CloudError('auth/requires-recent-login', 'Reconnectez-vous avant de changer le mot de passe');
-    }
+    this.checkRecentLogin('Reconnectez-vous avant de changer le mot de passe');
     if (newPassword.length < MIN_PASSWORD_LENGTH) {
       throw new CloudError('auth/weak-password', 'Mot de passe trop faible (min 8 caractères)');
     }
-    const account = await this.findAccount(db, this.user.email!);
-    if (!account) throw new CloudError('auth/user-not-found', 'Aucun compte avec cet email');
+    const account = await this.signedInAccount(db);
     account.salt = crypto.getRandomValues(new Uint8Array(16));
     account.iterations = this.hashIterations;
     account.hash = await derivePasswordHash(newPassword, account.salt, account.iterations);
     const transaction = db.transaction(ACCOUNTS, 'readwrite');
     transaction.objectStore(ACCOUNTS).put(account);
     await transactionDone(transaction);
+  }
+
+  /** Changes the account's display name (an empty name removes it); no sign-in notification, as the hosted service. */
+  async updateDisplayName(displayName: string): Promise<void> {
+    const db = await this.authReady();
+    const account = await this.signedInAccount(db);
+    account.displayName = displayName === '' ? null : displayName;
+    const transaction = db.transaction(ACCOUNTS, 'readwrite');
+    transaction.objectStore(ACCOUNTS).put(account);
+    await transactionDone(transaction);
+    this.user = accountUser(account);
+  }
+
+  /** Deletes the signed-in account (after a recent sign-in, as the hosted service) and signs it out. */
+  async deleteAccount(): Promise<void> {
+    const db = await this.authReady();
+    this.checkRecentLogin('Reconnectez-vous avant de supprimer le compte');
+    const account = await this.signedInAccount(db);
+    const transaction = db.transaction([ACCOUNTS, META], 'readwrite');
+    transaction.objectStore(ACCOUNTS).delete(account.email);
+    transaction.objectStore(META).delete(SESSION_KEY);
+    await transactionDone(transaction);
+    this.lastLoginAt = 0;
+    this.changeUser(null);
   }
 
   // ---- Documents ---------------------------------------------------------------------------
@@ -642,8 +678,20 @@ export class LocalCloud extends CloudRefs implements CloudService {
       : new CloudError('permission-denied', 'Accès refusé');
   }
 
-  private checkAccess(path: string, access: 'read' | 'write'): void {
-    if (!isAllowed(this.user?.uid ?? null, path, access)) throw denied(path);
+  private checkAccess(path: string, access: Access, created?: DocumentData): void {
+    if (!isAllowed(this.user?.uid ?? null, path, access, created)) throw denied(path);
+  }
+
+  private checkRecentLogin(message: string): void {
+    if (!this.user) throw new CloudError('auth/no-current-user', 'Aucun compte connecté');
+    if (this.now() - this.lastLoginAt > RECENT_LOGIN_MS) throw new CloudError('auth/requires-recent-login', message);
+  }
+
+  private async signedInAccount(db: IDBDatabase): Promise<AccountRecord> {
+    if (!this.user) throw new CloudError('auth/no-current-user', 'Aucun compte connecté');
+    const account = await this.findAccount(db, this.user.email!);
+    if (!account) throw new CloudError('auth/user-not-found', 'Aucun compte avec cet email');
+    return account;
   }
 
   private findAccount(db: IDBDatabase, email: string): Promise<AccountRecord | undefined> {
@@ -727,7 +775,12 @@ export class LocalCloud extends CloudRefs implements CloudService {
 
   /** Runs writes one after another; each call lands whole or not at all. */
   private write(ops: WriteOp[], asAdmin = false): Promise<void> {
-    const run = this.writeQueue.then(() => this.applyWrites(ops, asAdmin));
+    return this.queued(() => this.applyWrites(ops, asAdmin));
+  }
+
+  /** Runs `work` after every write queued before it, and before any queued after it. */
+  private queued(work: () => Promise<void>): Promise<void> {
+    const run = this.writeQueue.then(work);
     this.writeQueue = run.catch(() => undefined);
     return run;
   }
@@ -740,16 +793,21 @@ export class LocalCloud extends CloudRefs implements CloudService {
     const current = (path: string) => (changed.has(path) ? changed.get(path) : this.documents.get(path));
     for (const op of ops) {
       docRef([op.path]); // rejects a malformed path
-      if (!asAdmin) this.checkAccess(op.path, 'write');
+      const existing = current(op.path);
+      const check = (access: Access, created?: DocumentData) => {
+        if (!asAdmin) this.checkAccess(op.path, access, created);
+      };
       if (op.kind === 'delete') {
+        check('delete');
         changed.set(op.path, undefined);
       } else if (op.kind === 'set') {
         const data = toStored(op.data, '', now) as Record<string, unknown>;
-        const existing = current(op.path);
+        if (existing) check('update');
+        else check('create', data);
         changed.set(op.path, op.merge && existing ? mergeInto(existing, data) : data);
       } else {
-        const existing = current(op.path);
         if (!existing) throw new CloudError('not-found', `Document absent: ${op.path}`);
+        check('update');
         const next = { ...existing };
         for (const [field, value] of Object.entries(op.fields)) setField(next, field, toStored(value, field, now));
         changed.set(op.path, next);
@@ -843,17 +901,47 @@ function accountUser(account: AccountRecord): CloudUser {
   return Object.freeze({ uid: account.uid, email: account.email, displayName: account.displayName });
 }
 
-/** quintarRecordSpin: keeps each record under the caller's own documents. */
-async function recordSpin(data: Record<string, unknown>, { uid, admin }: CallContext): Promise<unknown> {
-  let fields;
+/** Runs a callable's rules; a Refusal reaches the page as the hosted callable error of that code. */
+async function refusalsAnswered<T>(work: () => Promise<T>): Promise<T> {
   try {
-    fields = acceptSpinRecord(uid, data);
+    return await work();
   } catch (error) {
     if (error instanceof Refusal) throw new CloudError(`functions/${error.code}`, error.message);
     throw error;
   }
-  await admin.setDoc([...spinsCollection(uid as string), randomId(20)].join('/'), { ...fields, createdAt: SERVER_TIMESTAMP });
-  return { ok: true };
+}
+
+/** quintarRecordSpin: keeps each record under the caller's own documents. */
+function recordSpin(data: Record<string, unknown>, { uid, admin }: CallContext): Promise<unknown> {
+  return refusalsAnswered(async () => {
+    const fields = acceptSpinRecord(uid, data);
+    await admin.setDoc([...spinsCollection(uid as string), randomId(20)].join('/'), { ...fields, createdAt: SERVER_TIMESTAMP });
+    return { ok: true };
+  });
+}
+
+/** requestWithdrawal: the referral earnings move to pending in one step with the request. */
+function requestWithdrawal({ uid, admin }: CallContext, now: number): Promise<unknown> {
+  return refusalsAnswered(async () => {
+    const caller = signedInCaller(uid, 'demander un retrait');
+    let request: WithdrawalRequest | null = null;
+    await admin.transact(affiliateDocument(caller).join('/'), (record) => {
+      const plan = planWithdrawal(caller, record, now);
+      request = plan.request;
+      return { ...record, ...plan.update };
+    });
+    const { amount, id } = request!;
+    return { amount, id };
+  });
+}
+
+/** deleteAccountData: everything under users/{caller uid}. */
+function deleteAccountData({ uid, admin }: CallContext): Promise<unknown> {
+  return refusalsAnswered(async () => {
+    const caller = signedInCaller(uid, 'supprimer le compte');
+    await admin.deleteTree(accountRoot(caller).join('/'));
+    return { ok: true };
+  });
 }
 
 /** Appends every profit entry of a flushed batch to the player's pnl_entries list. */

@@ -118,6 +118,10 @@ export interface CloudService {
   /** Confirms the current account's password again (before a password change). */
   reauthenticate(email: string, password: string): Promise<void>;
   updatePassword(newPassword: string): Promise<void>;
+  /** Changes the current account's display name ('' removes it). Sign-in listeners are not called. */
+  updateDisplayName(displayName: string): Promise<void>;
+  /** Deletes the current account (after a recent sign-in or re-authentication); it is signed out. */
+  deleteAccount(): Promise<void>;
 
   // ---- Documents ------------------------------------------------------------------------
   /** `doc('users', uid, 'gameData', 'currentState')`; an even number of segments. */

@@ -408,7 +408,7 @@ describe('flushBatch', () => {
   it('sends only the last spin record, and only with a flush', async () => {
     const { cloud, sync, uid } = await setup();
     const call = vi.spyOn(cloud, 'call');
-    for (const spinNumber of [12, 0, 33]) sync.queueSpinRecord({ spinNumber, active: true });
+    for (const spinNumber of [12, 0, 33]) sync.queueSpinRecord({ spinNumber, active: true }, uid);
     expect(vi.getTimerCount()).toBe(0);
     vi.advanceTimersByTime(10_000);
     expect(call).not.toHaveBeenCalled();
@@ -423,6 +423,56 @@ describe('flushBatch', () => {
     expect(spins.map((doc) => ({ spinNumber: doc.data.spinNumber, active: doc.data.active }))).toEqual([
       { spinNumber: 33, active: true },
     ]);
+  });
+});
+
+describe('queues of two accounts', () => {
+  it("sends an account's queued entries, method update and spin only under that account", async () => {
+    const { cloud, sync, uid: ana, read, kept } = await setup();
+    const call = vi.spyOn(cloud, 'call');
+    sync.queuePNLEntry(ana, -7);
+    sync.queueMethodUpdate(ana, [method('A')], 4, { hits: 1 });
+    sync.queueSpinRecord({ spinNumber: 4, active: true }, ana);
+    await cloud.signOut();
+    const { uid: bob } = await cloud.createAccount('bob@example.org', 'mot-de-passe');
+    sync.queuePNLEntry(bob, 2);
+    await sync.flushNow(bob);
+    const readBob = async (path: string) => (await cloud.admin.getDoc(`users/${bob}/${path}`)).data;
+    expect((await readBob('pnl_summary/current'))!.recentEntries).toEqual([{ value: 2, ts: START }]);
+    expect(await readBob('method_perso/currentSession')).toBeNull();
+    expect(call).not.toHaveBeenCalled();
+
+    // Ana's items wait for her: flushed while she is away they are kept for her, and sent when she is back.
+    await sync.flushNow(ana);
+    expect(kept()!.map((e) => [e.uid, e.value])).toEqual([[ana, -7]]);
+    await cloud.signOut();
+    await cloud.signIn('joueur@example.org', 'mot-de-passe');
+    await sync.flushNow(ana);
+    expect((await read('pnl_summary/current'))!.recentEntries).toEqual([{ value: -7, ts: START }]);
+    expect(kept()).toBeNull();
+  });
+});
+
+describe('entry ids', () => {
+  it('keeps spins of the same time and value apart, and a repeated delivery still adds nothing', async () => {
+    const { cloud, storage, sync, uid, kept, pnlEntries } = await setup();
+    for (let i = 0; i < 3; i++) sync.queuePNLEntry(uid, -1);
+    await sync.flushNow(uid);
+    expect((await pnlEntries()).map((e) => e.value)).toEqual([-1, -1, -1]);
+
+    // A refused entry is kept with its id; sent twice (a retry after a lost answer), it is still one entry.
+    cloud.setFailure('permission-denied', 1);
+    sync.queuePNLEntry(uid, -1);
+    await sync.flushNow(uid);
+    const refused = kept()!;
+    expect(refused).toHaveLength(1);
+    expect(refused[0].id).toEqual(expect.any(String));
+    await sync.flushNow(uid);
+    storage.setItem(PENDING_PNL_KEY, JSON.stringify([...refused, ...keptEntries(uid, 1, 5)]));
+    await sync.flushNow(uid);
+    storage.setItem(PENDING_PNL_KEY, JSON.stringify(keptEntries(uid, 1, 5)));
+    await sync.flushNow(uid);
+    expect((await pnlEntries()).map((e) => e.value)).toEqual([5, -1, -1, -1, -1]);
   });
 });
 

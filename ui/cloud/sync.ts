@@ -5,7 +5,10 @@
 // storage until a later batch succeeds.
 import { log } from '../log';
 import type { CloudService, DocumentData } from './service';
-import { RECORD_SPIN_FUNCTION } from '../../firebase/functions/src/logic';
+import { RECORD_SPIN_FUNCTION, pnlEntryId } from '../../firebase/functions/src/logic';
+import { type CloudMethod, cloudCopy, criticalCloudRecord, reducedCloudRecord, sanitizeMethod } from '../main/record';
+
+export { sanitizeMethod };
 
 export const FLUSH_DELAY_MS = 5000;
 /** Pending profit entries from which the wait is shortened. */
@@ -27,30 +30,20 @@ export interface PageStorage {
   removeItem(key: string): void;
 }
 
-/** One spin's net result, in euros, waiting for the next batch. */
+/** One spin's net result, in euros, waiting for the next batch of its account. */
 export interface PnlEntry {
   uid: string;
   value: number;
   ts: number;
+  /**
+   * Given when the entry is queued and kept through storage and retries: its pnl_entries document id.
+   * Absent on entries kept before ids existed (their time and value identify them).
+   */
+  id?: string;
 }
 
 /** What the sync reads of a method; the main screen's method records have these fields. */
-export interface SyncMethod {
-  name: string;
-  kind: string;
-  fixedNumbers?: unknown;
-  enabled?: boolean;
-  hits?: number;
-  misses?: number;
-  stakeSpent?: number;
-  currentGap?: number;
-  maxGap?: number;
-  lastHitTour?: number;
-  followTarget?: number | null;
-  id?: string;
-  fromFirebase?: boolean;
-  maxNumbers?: number;
-}
+export type SyncMethod = CloudMethod;
 
 export interface MethodUpdate {
   uid: string;
@@ -61,6 +54,7 @@ export interface MethodUpdate {
 }
 
 export interface SpinRecord {
+  uid: string;
   spinNumber: number;
   active: boolean;
   ts: number;
@@ -75,15 +69,6 @@ export interface CloudSyncDeps {
 }
 
 export type CloudSync = ReturnType<typeof createCloudSync>;
-
-// A field takes its default when it is missing, zero, empty, false or not a number.
-function or(value: unknown, fallback: unknown): unknown {
-  return value || fallback;
-}
-
-function list(value: unknown): Record<string, unknown>[] {
-  return Array.isArray(value) ? value : [];
-}
 
 function roundCents(euros: number): number {
   return Math.round(euros * 100) / 100;
@@ -101,104 +86,12 @@ function kb(bytes: number): number {
   return Math.round(bytes / 1024);
 }
 
-/** The method copy stored inside the game state. */
-export function sanitizeMethod(method: SyncMethod): DocumentData {
-  const copy: DocumentData = {
-    name: method.name,
-    kind: method.kind,
-    fixedNumbers: Array.isArray(method.fixedNumbers) ? method.fixedNumbers.slice(0, 37) : [],
-    enabled: or(method.enabled, false),
-    hits: or(method.hits, 0),
-    misses: or(method.misses, 0),
-    stakeSpent: or(method.stakeSpent, 0),
-    currentGap: or(method.currentGap, 0),
-    maxGap: or(method.maxGap, 0),
-    lastHitTour: or(method.lastHitTour, 0),
-    followTarget: method.followTarget ?? null,
-  };
-  if (method.id) copy.id = method.id;
-  if (method.fromFirebase) copy.fromFirebase = method.fromFirebase;
-  if (method.maxNumbers) copy.maxNumbers = method.maxNumbers;
-  return copy;
-}
-
-function enabledMethods(state: GameStateRecord, limit = Infinity): SyncMethod[] {
-  return (list(state.methods) as unknown as SyncMethod[]).filter((m) => m?.enabled).slice(0, limit);
-}
-
 /**
- * The game-state copy (without `updatedAt`): the latest `spinLimit` spins, the enabled methods
- * (at most `methodLimit`), defaults for every missing field, nothing the copy does not name.
+ * The game-state copy (without `updatedAt`): the latest `spinLimit` spins, the enabled methods (at most
+ * `methodLimit`), the cloud fallbacks for every missing field, nothing the copy does not name.
  */
 export function buildStatePayload(state: GameStateRecord, spinLimit: number, methodLimit?: number): DocumentData {
-  return {
-    history: list(state.history).slice(0, spinLimit),
-    tour: or(state.tour, 0),
-    totalReturn: or(state.totalReturn, 0),
-    paused: or(state.paused, false),
-    lastSpun: state.lastSpun === undefined ? null : state.lastSpun,
-    capitalOrigin: or(state.capitalOrigin, 0),
-    capitalCurrent: or(state.capitalCurrent, 0),
-    capitalMax: or(state.capitalMax, 0),
-    capitalMin: or(state.capitalMin, 0),
-    stopGain: or(state.stopGain, 0),
-    stopLoss: or(state.stopLoss, 0),
-    martingaleLevel: or(state.martingaleLevel, 1),
-    chipIndex: or(state.chipIndex, 0),
-    rouletteType: or(state.rouletteType, 'classic'),
-    methods: enabledMethods(state, methodLimit).map(sanitizeMethod),
-    trackedNumbers: list(state.trackedNumbers)
-      .slice(0, 100)
-      .map((t) => ({ n: t.n, chips: or(t.chips, 1), tour: or(t.tour, 0) })),
-    suiveuseTours: or(Number(state.suiveuseTours), 0),
-    suiveuseMaxChips: or(Number(state.suiveuseMaxChips), 1),
-    suiveuseKeepWinners: or(state.suiveuseKeepWinners, false),
-    playZero: state.playZero === undefined ? true : state.playZero,
-    playRepetition: state.playRepetition === undefined ? true : state.playRepetition,
-    limitHistory: or(state.limitHistory, false),
-    maxHistorySize: or(state.maxHistorySize, 50),
-    martingaleType: or(state.martingaleType, 'classic'),
-    currentSessionProfit: or(state.currentSessionProfit, 0),
-    lastCapital: or(state.lastCapital, or(state.capitalCurrent, 0)),
-    lastReturn: or(state.lastReturn, 0),
-    lastBet: or(state.lastBet, 0),
-    resetAt: or(state.resetAt, null),
-  };
-}
-
-/** The last resort before the critical record. */
-function reducedRecord(state: GameStateRecord, originalSize: number): DocumentData {
-  return {
-    history: list(state.history).slice(0, 10),
-    tour: or(state.tour, 0),
-    totalReturn: or(state.totalReturn, 0),
-    capitalOrigin: or(state.capitalOrigin, 0),
-    capitalCurrent: or(state.capitalCurrent, 0),
-    rouletteType: or(state.rouletteType, 'classic'),
-    currentSessionProfit: or(state.currentSessionProfit, 0),
-    lastCapital: or(state.lastCapital, or(state.capitalCurrent, 0)),
-    methods: enabledMethods(state, 5).map((m) => ({
-      name: m.name,
-      kind: m.kind,
-      enabled: true,
-      hits: or(m.hits, 0),
-      misses: or(m.misses, 0),
-    })),
-    trackedNumbers: [],
-    _truncated: true,
-    _originalSize: originalSize,
-  };
-}
-
-function criticalRecord(state: GameStateRecord, originalSize: number): DocumentData {
-  return {
-    tour: or(state.tour, 0),
-    capitalCurrent: or(state.capitalCurrent, 0),
-    rouletteType: or(state.rouletteType, 'classic'),
-    currentSessionProfit: or(state.currentSessionProfit, 0),
-    _criticalTruncation: true,
-    _originalSize: originalSize,
-  };
+  return cloudCopy(state, spinLimit, methodLimit);
 }
 
 /** The smaller copies tried, in order, when the full copy is over the limit. */
@@ -218,11 +111,24 @@ function isPermissionDenied(text: string): boolean {
 
 function isPnlEntry(value: unknown): value is PnlEntry {
   const entry = value as PnlEntry | null;
-  return typeof entry?.uid === 'string' && typeof entry.value === 'number' && typeof entry.ts === 'number';
+  return (
+    typeof entry?.uid === 'string' &&
+    typeof entry.value === 'number' &&
+    typeof entry.ts === 'number' &&
+    (entry.id === undefined || typeof entry.id === 'string')
+  );
 }
 
 function entryKey(entry: PnlEntry): string {
-  return `${entry.uid}|${entry.ts}|${entry.value}`;
+  return `${entry.uid}|${pnlEntryId(entry)}`;
+}
+
+let entryCount = 0;
+
+/** An id of its own for every queued entry: two spins of the same time and value never merge. */
+function newEntryId(ts: number): string {
+  entryCount += 1;
+  return `${ts}_${entryCount}_${Math.random().toString(36).slice(2, 10)}`;
 }
 
 function sleep(ms: number): Promise<void> {
@@ -260,13 +166,13 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
       }
     }
 
-    const reduced = reducedRecord(state, size);
+    const reduced = reducedCloudRecord(state, size);
     const reducedSize = byteSize(reduced);
     log.warn(`[Firestore] Emergency reduction to ${kb(reducedSize)}KB (data was severely truncated)`);
     if (reducedSize <= STATE_SIZE_LIMIT) return write(reduced);
 
     log.error(`[Firestore] Cannot save state - even emergency state is too large (${kb(reducedSize)}KB)`);
-    return write(criticalRecord(state, size));
+    return write(criticalCloudRecord(state, size));
   }
 
   async function loadGameState(uid: string): Promise<DocumentData | null> {
@@ -403,7 +309,8 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
   function queuePNLEntry(uid: string, value: number): void {
     try {
       if (!uid || !value) return;
-      pendingPnl.push({ uid, value, ts: Date.now() });
+      const ts = Date.now();
+      pendingPnl.push({ uid, value, ts, id: newEntryId(ts) });
       scheduleFlush(uid);
     } catch (error) {
       log.error('[Firebase] ⚠️ Erreur queuePNLEntry (ignorée, capital local prioritaire):', error);
@@ -415,9 +322,9 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
     scheduleFlush(uid);
   }
 
-  /** Travels with the next flush; arms no timer of its own. */
-  function queueSpinRecord(record: { spinNumber: number; active: boolean }): void {
-    pendingSpins.push({ spinNumber: record.spinNumber, active: record.active, ts: Date.now() });
+  /** Travels with the next flush of `uid`'s queue; arms no timer of its own. */
+  function queueSpinRecord(record: { spinNumber: number; active: boolean }, uid: string): void {
+    pendingSpins.push({ uid, spinNumber: record.spinNumber, active: record.active, ts: Date.now() });
   }
 
   function cancelTimer(): void {
@@ -442,6 +349,8 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
   function pnlSummaryFields(entries: PnlEntry[]): DocumentData {
     return {
       recentEntries: entries.map((entry) => ({ value: roundCents(entry.value), ts: entry.ts })),
+      // The pnl_entries document id of each recent entry, in the same order.
+      entryIds: entries.map(pnlEntryId),
       lastBatchTotal: sumCents(entries.map((entry) => entry.value)),
       lastBatchCount: entries.length,
       updatedAt: cloud.serverTimestamp(),
@@ -469,14 +378,15 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
     if (!uid) return;
     let entries: PnlEntry[] = [];
     try {
-      // Entries kept for another account stay kept until that account flushes.
-      const kept = loadPendingPnl().filter((entry) => entry.uid === uid);
-      entries = [...kept, ...pendingPnl];
-      const methodUpdate = pendingMethodUpdate;
-      const spins = pendingSpins;
-      pendingPnl = [];
-      pendingMethodUpdate = null;
-      pendingSpins = [];
+      // Only this account's items leave: whatever was queued for another one waits for that account's flush.
+      const own = <T extends { uid: string }>(item: T) => item.uid === uid;
+      const kept = loadPendingPnl().filter(own);
+      entries = [...kept, ...pendingPnl.filter(own)];
+      const methodUpdate = pendingMethodUpdate?.uid === uid ? pendingMethodUpdate : null;
+      const spins = pendingSpins.filter(own);
+      pendingPnl = pendingPnl.filter((entry) => !own(entry));
+      if (methodUpdate) pendingMethodUpdate = null;
+      pendingSpins = pendingSpins.filter((record) => !own(record));
       lastFlushStart = Date.now();
       if (entries.length === 0 && !methodUpdate && spins.length === 0) return;
 

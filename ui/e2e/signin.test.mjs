@@ -122,12 +122,12 @@ test('navigation stays in the page, a reload keeps the route, an unknown path sh
     await driver.executeScript('window.__navigationProbe = true');
     // The main screen's gear button.
     await driver.findElement(By.css('[aria-label="Paramètres"]')).click();
-    await waitFor(driver, 'placeholder-screen');
+    await waitFor(driver, 'settings-screen');
     assert.equal(await path(driver), '/settings');
     assert.equal(await driver.executeScript('return window.__navigationProbe === true'), true); // no reload
 
     await driver.navigate().refresh();
-    await waitFor(driver, 'placeholder-screen');
+    await waitFor(driver, 'settings-screen');
     assert.equal(await path(driver), '/settings');
 
     await driver.navigate().back();

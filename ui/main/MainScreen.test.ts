@@ -12,7 +12,7 @@ afterEach(cleanup);
 async function mount() {
   const clock = new FakeClock();
   const session = createSession({ storage: new MemoryStorage(), clock, cloud: new FakeCloud(), auth: new FakeAuth() });
-  const view = render(MainScreen, { session });
+  const view = render(MainScreen, { screen: { session, actions: {} } });
   await clock.advance(0);
   const cell = (n: number) => view.container.querySelector(`.table [data-number="${n}"]`) as HTMLElement;
   const history = () => [...screen.getByTestId('history').querySelectorAll('.ball')].map((b) => Number(b.textContent));

@@ -169,7 +169,7 @@ export function accountSpin(
 
   const net = addMoney(returned, -stake);
   if (stake > 0) {
-    log.info(
+    log.debug(
       won
         ? `[FIX v35.0] ✅ GAIN RÉEL COMPTABILISÉ | Numéro tombé: ${n} | Capital avant: ${state.capitalCurrent}€`
         : `[FIX v35.0] ❌ PERTE RÉELLE COMPTABILISÉE: -${stake}€ | Numéro tombé: ${n} | Capital avant: ${state.capitalCurrent}€`,
@@ -180,7 +180,7 @@ export function accountSpin(
   state.capitalMax = Math.max(state.capitalMax, state.capitalCurrent);
   state.capitalMin = Math.min(state.capitalMin, state.capitalCurrent);
   const signed = (x: number) => (x >= 0 ? `+${x}` : `${x}`);
-  log.info(`[COMPTA] Capital: ${state.capitalCurrent}€ | Net Spin: ${signed(net)}€ | Session: ${signed(state.currentSessionProfit)}€`);
+  log.debug(`[COMPTA] Capital: ${state.capitalCurrent}€ | Net Spin: ${signed(net)}€ | Session: ${signed(state.currentSessionProfit)}€`);
 
   let stop: StopReason | null = null;
   if (overallNet >= state.stopGain) stop = 'stop-gain';

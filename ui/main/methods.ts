@@ -113,9 +113,14 @@ export function methodBaseNumbers(method: Method, context: PlayContext): number[
   return [];
 }
 
-/** What the method stakes on the next spin: its base set plus, once enabled, 0 and the last number. */
+/**
+ * What the method stakes on the next spin: its base set plus, once enabled, 0 and the last number. A method
+ * with no numbers of its own (a Suiveuse without a target, SNIPER without targets) plays nothing at all.
+ */
 export function methodNumbers(method: Method, context: PlayContext): number[] {
-  const numbers = new Set(methodBaseNumbers(method, context));
+  const base = methodBaseNumbers(method, context);
+  if (base.length === 0) return [];
+  const numbers = new Set(base);
   if (method.enabled) {
     if (context.playZero) numbers.add(0);
     if (context.playRepetition && context.lastSpun !== null) numbers.add(context.lastSpun);
@@ -183,15 +188,15 @@ export function countSpin(
     method.hits += 1;
     if (base.includes(n)) {
       gaps[method.name] = 0;
-      log.info(`[WIN] ${method.name}: numéro ${n} dans numéros propres, écart reset`);
+      log.debug(`[WIN] ${method.name}: numéro ${n} dans numéros propres, écart reset`);
     } else {
       gaps[method.name] = gap + 1;
-      log.info(`[WIN-BONUS] ${method.name}: numéro ${n} via répétition/zéro, écart continue=${gap + 1}`);
+      log.debug(`[WIN-BONUS] ${method.name}: numéro ${n} via répétition/zéro, écart continue=${gap + 1}`);
     }
   } else {
     method.misses += 1;
     gaps[method.name] = gap + 1;
-    log.info(`[MISS] ${method.name}: numéro ${n} pas dans covered, écart=${gap + 1}`);
+    log.debug(`[MISS] ${method.name}: numéro ${n} pas dans covered, écart=${gap + 1}`);
   }
 }
 
@@ -213,7 +218,7 @@ export interface GapStats {
   gapDist: number[];
 }
 
-const COUNTED_GAP_KINDS = new Set(['fixedAI', 'sniperAI', 'suiveusePro']);
+export const COUNTED_GAP_KINDS = new Set(['fixedAI', 'sniperAI', 'suiveusePro']);
 
 export function gapStats(method: Method, history: number[], context: PlayContext, gaps: GapCounters): GapStats {
   const numbers = new Set(methodNumbers(method, context));
@@ -255,6 +260,9 @@ export function gapStats(method: Method, history: number[], context: PlayContext
     gapDist,
   };
 }
+
+/** Answers what `gapStats` answers; the session's kept statistics (methodStats.ts) are one. */
+export type StatsOf = (method: Method, history: number[], context: PlayContext, gaps: GapCounters) => GapStats;
 
 export type Trend = 'up' | 'down' | 'neutral';
 
@@ -310,6 +318,7 @@ export function detectorRanking(
   gaps: GapCounters,
   filter: SizeFilter,
   window: number,
+  stats: StatsOf = gapStats,
 ): DetectorEntry[] {
   if (history.length < DETECTOR_MIN_SPINS) return [];
   const byName = new Map<string, Method>();
@@ -321,7 +330,7 @@ export function detectorRanking(
   }
   const entries = [...byName.values()].map((method) => {
     const perf = recentPerformance(method, history, context, window);
-    const gap = gapStats(method, history, context, gaps);
+    const gap = stats(method, history, context, gaps);
     const theo = (methodNumbers(method, context).length / 37) * 100;
     const delta = perf.pct - theo;
     const trendBonus = perf.trend === 'up' ? 5 : perf.trend === 'down' ? -3 : 0;
@@ -331,16 +340,22 @@ export function detectorRanking(
   return entries.sort((a, b) => b.score - a.score);
 }
 
+/** A method of the fixed-method view's pages: all but the generated methods and Suiveuse Pro. */
+export function isListed(method: Method): boolean {
+  return method.name !== AI_NAME && method.name !== SNIPER_NAME && method.kind !== 'suiveusePro';
+}
+
 /** The methods of the fixed-method view, best delta over chance first. */
 export function fixedViewMethods(
   methods: Method[],
   history: number[],
   context: PlayContext,
   gaps: GapCounters,
+  stats: StatsOf = gapStats,
 ): { method: Method; stats: GapStats }[] {
   return methods
-    .filter((m) => m.name !== AI_NAME && m.name !== SNIPER_NAME && m.kind !== 'suiveusePro')
-    .map((method) => ({ method, stats: gapStats(method, history, context, gaps) }))
+    .filter(isListed)
+    .map((method) => ({ method, stats: stats(method, history, context, gaps) }))
     .sort((a, b) => b.stats.delta - a.stats.delta);
 }
 

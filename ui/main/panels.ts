@@ -1,7 +1,7 @@
 // What the side panels show: the export file, the alerts, the bankroll advice and the floating widget's run.
 
 import { pocketColor } from '../wheel';
-import { coveredNumbers, gapStats, methodBaseNumbers } from './methods';
+import { type StatsOf, coveredNumbers, gapStats, methodBaseNumbers } from './methods';
 import { formatMoney } from './money';
 import { type ScreenState, profit } from './state';
 
@@ -42,20 +42,20 @@ export interface Alert {
 
 const oneDecimal = (x: number) => x.toFixed(1).replace('.', ',');
 
-export function computeAlerts(state: ScreenState): Alert[] {
+export function computeAlerts(state: ScreenState, stats: StatsOf = gapStats): Alert[] {
   if (state.history.length === 0) return [];
   const alerts: Alert[] = [];
   for (const method of state.methods) {
     if (!method.enabled || method.kind === 'suiveusePro') continue;
-    const stats = gapStats(method, state.history, state, state.gapCounters);
-    if (stats.currentGap >= 10) {
-      alerts.push({ type: 'warning', method: method.name, message: `Écart de ${stats.currentGap} spins sans gain!` });
+    const gap = stats(method, state.history, state, state.gapCounters);
+    if (gap.currentGap >= 10) {
+      alerts.push({ type: 'warning', method: method.name, message: `Écart de ${gap.currentGap} spins sans gain!` });
     }
-    if (stats.actual < stats.theo / 2 && method.hits + method.misses >= 20) {
+    if (gap.actual < gap.theo / 2 && method.hits + method.misses >= 20) {
       alerts.push({
         type: 'danger',
         method: method.name,
-        message: `Performance faible: ${oneDecimal(stats.actual)}% (théo: ${oneDecimal(stats.theo)}%)`,
+        message: `Performance faible: ${oneDecimal(gap.actual)}% (théo: ${oneDecimal(gap.theo)}%)`,
       });
     }
   }

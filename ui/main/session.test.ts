@@ -1,6 +1,8 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../log';
-import { type NewGameOptions, RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY, type SpinSeams, createSession } from './session';
+import type { SpinEngine } from './engine';
+import { coreEngines } from './play';
+import { type NewGameOptions, RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY, createSession } from './session';
 import { stakePerSpin } from './state';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from './testing/fakes';
 
@@ -13,12 +15,12 @@ interface Setup {
   cloud?: FakeCloud;
   clock?: FakeClock;
   signedIn?: boolean;
-  seams?: Partial<SpinSeams>;
+  engines?: SpinEngine[];
 }
 
-async function open({ storage = new MemoryStorage(), cloud = new FakeCloud(), clock = new FakeClock(), signedIn = true, seams }: Setup = {}) {
+async function open({ storage = new MemoryStorage(), cloud = new FakeCloud(), clock = new FakeClock(), signedIn = true, engines }: Setup = {}) {
   const auth = new FakeAuth(signedIn ? { uid: UID } : null);
-  const session = createSession({ storage, clock, cloud, auth, seams });
+  const session = createSession({ storage, clock, cloud, auth, engines });
   const detach = session.attach();
   await clock.advance(0);
   const enable = (name: string) => session.toggleMethod(session.state.methods.findIndex((m) => m.name === name));
@@ -39,6 +41,13 @@ const game = (over: Partial<NewGameOptions> = {}): NewGameOptions => ({
   ...over,
 });
 const noExtras = { playZero: false, playRepetition: false };
+
+/** The numbers the screen shows as covered. */
+function coveredAfter(session: ReturnType<typeof createSession>): Set<number> {
+  let covered = new Set<number>();
+  session.subscribe((view) => (covered = view.coveredNumbers))();
+  return covered;
+}
 
 describe('a whole game', () => {
   it('plays "Douzaine Or" at 1 €: 20 loses 13 €, 5 wins at level 2, and a restart brings it all back', async () => {
@@ -126,6 +135,30 @@ describe('history limits', () => {
     expect([s.limitHistory, s.maxHistorySize]).toEqual([false, 50]);
     session.cycleHistoryLimit();
     expect([s.limitHistory, s.maxHistorySize]).toEqual([true, 50]);
+  });
+});
+
+describe('local writes', () => {
+  it('writes the local copy once for the changes made before the deferred write, and at once when the page closes', async () => {
+    const storage = new MemoryStorage();
+    const writes: string[] = [];
+    const setItem = storage.setItem.bind(storage);
+    storage.setItem = (key, value) => (key === STATE_KEY && writes.push(value), setItem(key, value));
+    const waiting: (() => void)[] = [];
+    const auth = new FakeAuth({ uid: UID });
+    const clock = new FakeClock();
+    const session = createSession({ storage, clock, cloud: new FakeCloud(), auth, deferLocalWrite: (write) => waiting.push(write) });
+    session.attach();
+    await clock.advance(0);
+    for (const n of [1, 2, 3]) await session.onNumber(n);
+    expect(writes).toEqual([]);
+    waiting.splice(0).forEach((write) => write());
+    expect(writes.map((text) => JSON.parse(text).history)).toEqual([[3, 2, 1]]);
+    await session.onNumber(4);
+    session.closePage();
+    expect(JSON.parse(writes.at(-1)!).history).toEqual([4, 3, 2, 1]);
+    waiting.splice(0).forEach((write) => write());
+    expect(writes).toHaveLength(2);
   });
 });
 
@@ -245,6 +278,20 @@ describe('money rules through the spin handler', () => {
     expect(stakePerSpin(s)).toBe(14);
   });
 
+  it.each([
+    ['a Suiveuse without a target', 'Suiveuse'],
+    ['SNIPER without targets', 'SNIPER'],
+    ['Suiveuse Pro without tracked numbers', 'Suiveuse Pro'],
+  ])('%s stakes nothing, even with zero and repetition on', async (_, name) => {
+    const { session, enable, method, play, s } = await open();
+    await session.startNewGame(game());
+    enable(name);
+    expect([stakePerSpin(s), [...coveredAfter(session)]]).toEqual([0, []]);
+    await play(0);
+    expect(method(name)).toMatchObject({ hits: 0, misses: 0, stakeSpent: 0 });
+    expect([s.capitalCurrent, s.martingaleLevel]).toEqual([100, 1]);
+  });
+
   it('while paused the number is recorded and gaps move, but money and level stay', async () => {
     const { session, enable, method, play, s } = await open();
     await session.startNewGame(game(noExtras));
@@ -284,7 +331,10 @@ describe('money rules through the spin handler', () => {
   it('drops a number that arrives while the previous one is still being handled', async () => {
     let release = () => {};
     const { session, play, s } = await open({
-      seams: { regenerateAi: () => new Promise<void>((resolve) => (release = resolve)) },
+      engines: [
+        ...coreEngines(),
+        { name: 'slow generator', afterSpin: ({ state }) => (state.history.length % 10 === 0 ? new Promise<void>((resolve) => (release = resolve)) : undefined) },
+      ],
     });
     await play(...Array.from({ length: 9 }, (_, i) => i));
     const tenth = session.onNumber(9);
@@ -306,7 +356,7 @@ describe('cloud hand-offs', () => {
     expect(cloud.callsOf('queuePNLEntry')).toEqual([]);
     await clock.advance(0);
     expect(cloud.callsOf('queuePNLEntry')).toEqual([[UID, -12]]);
-    expect(cloud.callsOf('queueSpinRecord')).toEqual([[{ spinNumber: 20, active: true }]]);
+    expect(cloud.callsOf('queueSpinRecord')).toEqual([[{ spinNumber: 20, active: true }, UID]]);
     expect(cloud.callsOf('queueMethodUpdate')[0][3]).toEqual({ hits: 0, misses: 1, totalReturn: 0, stakeSpent: 12, profit: -12, currentGap: 0, maxGap: 0 });
   });
 

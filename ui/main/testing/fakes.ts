@@ -111,8 +111,8 @@ export class FakeCloud implements SessionCloud {
   queueMethodUpdate(uid: string, methods: unknown, spin: number, stats: unknown) {
     this.record('queueMethodUpdate', uid, methods, spin, stats);
   }
-  queueSpinRecord(record: unknown) {
-    this.record('queueSpinRecord', record);
+  queueSpinRecord(record: unknown, uid: string) {
+    this.record('queueSpinRecord', record, uid);
   }
   async flushNow(uid: string) {
     this.record('flushNow', uid);

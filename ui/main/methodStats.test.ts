@@ -1,0 +1,52 @@
+import { describe, expect, it } from 'vitest';
+import { type Method, gapStats, initialMethods } from './methods';
+import { createMethodStats } from './methodStats';
+
+/** A small seeded generator (mulberry32), so each game is the same on every run. */
+function random(seed: number) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+describe('per-method statistics kept spin by spin', () => {
+  it.each([
+    { seed: 1, limit: 30, spins: 400 },
+    { seed: 7, limit: 50, spins: 300 },
+    { seed: 42, limit: 500, spins: 700 },
+    { seed: 2024, limit: 5, spins: 200 },
+  ])('equal the full walk after a random game (seed $seed, limit $limit)', ({ seed, limit, spins }) => {
+    const next = random(seed);
+    const methods = initialMethods();
+    const pick = (name: string) => methods.find((m) => m.name === name)!;
+    const watched: Method[] = [pick('Douzaine Or'), pick('Finale Zéro'), pick('Voisins Max'), pick('PI-1'), pick('Ravoline AI')];
+    pick('Douzaine Or').enabled = true;
+    const game = { history: [] as number[], tour: 0, playZero: true, playRepetition: true, lastSpun: null as number | null, trackedNumbers: [] };
+    const gaps = { 'Ravoline AI': 3 };
+    const kept = createMethodStats(game);
+
+    for (let spin = 0; spin < spins; spin++) {
+      const roll = next();
+      if (roll < 0.05 && game.history.length > 0) {
+        game.history = game.history.slice(1);
+        game.tour -= 1;
+      } else if (roll < 0.06) {
+        game.history = [];
+      } else {
+        const n = Math.floor(next() * 37);
+        game.history = [n, ...game.history].slice(0, limit);
+        game.tour += 1;
+        game.lastSpun = n;
+      }
+      for (const method of watched) {
+        expect(kept.stats(method, game.history, game, gaps), `${method.name} after spin ${spin}`).toEqual(
+          gapStats(method, game.history, game, gaps),
+        );
+      }
+    }
+  });
+});
