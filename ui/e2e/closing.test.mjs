@@ -55,5 +55,5 @@ test('window calls still queued at the close never reach the destroyed window', 
     `for (let i = 0; i < 1000; i++) window.__ravolineBridge.invoke('set_always_on_top', { value: i % 2 === 0 }).catch(() => {});`,
   );
   await closeAndTime(app);
-  assert.doesNotMatch(app.driverErrors(), /GTK_IS_WINDOW|gtk_window_set_keep_above|CRITICAL/);
+  assert.doesNotMatch(app.appErrors(), /GTK_IS_WINDOW|gtk_window_set_keep_above|CRITICAL/);
 });

@@ -114,8 +114,10 @@ async function waitUntilGone(tag, except, timeoutMs) {
 export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
   const port = await freePort();
   const tag = randomUUID();
+  // The driver drops the app's standard error: a shell in front of the app keeps it in a file.
+  const stderrFile = join(mkdtempSync(join(tmpdir(), 'ravoline-e2e-stderr-')), 'ravoline.log');
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome, RAVOLINE_E2E_TAG: tag, ...env },
+    env: { ...process.env, XDG_DATA_HOME: dataHome, RAVOLINE_E2E_TAG: tag, RAVOLINE_E2E_STDERR: stderrFile, ...env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let driverErrors = '';
@@ -124,7 +126,10 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
 
   const capabilities = new Capabilities();
   capabilities.setBrowserName('Ravoline');
-  capabilities.set('webkitgtk:browserOptions', { binary: appBinary, args: ['--automation'] });
+  capabilities.set('webkitgtk:browserOptions', {
+    binary: '/bin/sh',
+    args: ['-c', 'exec "$0" "$@" 2>>"$RAVOLINE_E2E_STDERR"', appBinary, '--automation'],
+  });
   const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
   await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10000);
 
@@ -145,6 +150,8 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
       }
     },
     driverErrors: () => driverErrors,
+    // What the app wrote on its standard error so far.
+    appErrors: () => (existsSync(stderrFile) ? readFileSync(stderrFile, 'utf8') : ''),
     // The app's process id, while it runs.
     pid: () => appProcess(tag, driverProcess.pid),
   };

@@ -5,11 +5,9 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "asset_server.h"
 #include "call_text.h"
@@ -17,6 +15,7 @@
 #include "navigation.h"
 #include "placement.h"
 #include "serial_worker.h"
+#include "ui_thread_caller.h"
 #include "x11_capture_keys.h"
 #include "x11_pointer.h"
 
@@ -34,55 +33,17 @@ constexpr bool kCloudHosts = true;
 constexpr bool kCloudHosts = false;
 #endif
 
-// Runs window work on the UI thread for a command running on the worker, and waits for it.
-// Once the window is gone (stop(), on the UI thread) no queued work runs any more: waiting
-// callers and later ones are answered with a failure, and the window is never touched.
-class UiThreadCaller {
- public:
-  void call(std::function<void()> work) {
-    // Shared with the queued source: a caller released by stop() leaves it nothing dangling.
-    struct Call {
-      std::function<void()> work;
-      UiThreadCaller* caller;
-      bool done = false;
-    };
-    auto call = std::make_shared<Call>(Call{std::move(work), this});
-    {
-      std::lock_guard lock(mutex_);
-      if (stopped_) throw CommandFailure(kClosed);
-    }
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          auto& c = *static_cast<std::shared_ptr<Call>*>(data);
-          UiThreadCaller& caller = *c->caller;
-          std::unique_lock lock(caller.mutex_);
-          if (caller.stopped_) return G_SOURCE_REMOVE;  // the window is gone
-          lock.unlock();  // stop() runs on this thread too: it cannot come in between
-          c->work();
-          lock.lock();
-          c->done = true;
-          caller.finished_.notify_all();
-          return G_SOURCE_REMOVE;
-        },
-        new std::shared_ptr<Call>(call), [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return call->done || stopped_; });
-    if (!call->done) throw CommandFailure(kClosed);
-  }
-
-  void stop() {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    finished_.notify_all();
-  }
-
- private:
-  static constexpr const char* kClosed = "the Ravoline window is closed";
-  std::mutex mutex_;
-  std::condition_variable finished_;
-  bool stopped_ = false;
-};
+// Queues a function on the GTK main loop from any thread.
+void post_to_ui_thread(std::function<void()> work) {
+  using Work = std::function<void()>;
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<Work*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new Work(std::move(work)), [](gpointer data) { delete static_cast<Work*>(data); });
+}
 
 // Calls window.__ravolineEmit(name, payload) in the page; on the UI thread only.
 void emit_to_page(WebKitWebView* view, std::string_view name, const nlohmann::json& payload) {
@@ -134,6 +95,7 @@ struct App {
         environment(process_environment()),
         placement_file(placement_path(environment)),
         policy(content_security_policy(kCloudHosts)),
+        ui(post_to_ui_thread),
         shell(window, view, ui),
         platform{pointer, shell} {
     platform.cancel = Cancellation([this] { return closing.load(); });
