@@ -3,18 +3,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, newDataHome, startApp, until } from './harness.mjs';
+import { By, newDataHome, startApp } from './harness.mjs';
+import { button, cell, historyStrip, methodCard, text, waitFor } from './screens.mjs';
 
 const EMAIL = 'joueur@example.org';
 const PASSWORD = 'roulette-36';
-
-const byTestId = (id) => By.css(`[data-testid="${id}"]`);
-const waitFor = (driver, id) => driver.wait(until.elementLocated(byTestId(id)), 15000);
-const button = (driver, text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
-const cell = (driver, n) => driver.findElement(By.css(`.table [data-number="${n}"]`));
-const text = async (driver, id) => (await driver.findElement(byTestId(id))).getText();
-const historyStrip = async (driver) =>
-  Promise.all((await driver.findElements(By.css('[data-testid="history"] .ball'))).map((ball) => ball.getText()));
 
 async function signIn(driver) {
   await waitFor(driver, 'auth-screen');
@@ -24,18 +17,6 @@ async function signIn(driver) {
   await driver.findElement(By.id('auth-signup-password')).sendKeys(PASSWORD);
   await driver.findElement(By.id('auth-signup-confirm')).sendKeys(PASSWORD, Key.ENTER);
   await waitFor(driver, 'main-screen');
-}
-
-/** Pages through the fixed-method view to the card of a method. */
-async function methodCard(driver, name) {
-  await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Méthodes"]')).click();
-  const next = await driver.findElement(By.css('[aria-label="Page suivante"]'));
-  for (;;) {
-    const cards = await driver.findElements(By.css(`[data-method="${name}"]`));
-    if (cards.length > 0) return cards[0];
-    assert.equal(await next.isEnabled(), true, `${name} not found in the fixed-method view`);
-    await next.click();
-  }
 }
 
 async function coveredNumbers(driver) {

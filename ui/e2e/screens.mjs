@@ -1,12 +1,26 @@
 // What the player sees and touches on the screens, shared by the end-to-end tests that play.
+import assert from 'node:assert/strict';
 import { By, until } from './harness.mjs';
 
 export const byTestId = (id) => By.css(`[data-testid="${id}"]`);
 export const waitFor = (driver, id, timeoutMs = 15000) => driver.wait(until.elementLocated(byTestId(id)), timeoutMs);
+export const button = (driver, label) => driver.findElement(By.xpath(`//button[normalize-space()="${label}"]`));
 export const text = async (driver, id) => (await driver.findElement(byTestId(id))).getText();
 export const cell = (driver, n) => driver.findElement(By.css(`.table [data-number="${n}"]`));
 export const historyStrip = async (driver) =>
   Promise.all((await driver.findElements(By.css('[data-testid="history"] .ball'))).map((ball) => ball.getText()));
+
+/** Pages through the fixed-method view to the card of a method. */
+export async function methodCard(driver, name) {
+  await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Méthodes"]')).click();
+  const next = await driver.findElement(By.css('[aria-label="Page suivante"]'));
+  for (;;) {
+    const cards = await driver.findElements(By.css(`[data-method="${name}"]`));
+    if (cards.length > 0) return cards[0];
+    assert.equal(await next.isEnabled(), true, `${name} not found in the fixed-method view`);
+    await next.click();
+  }
+}
 
 // Runs one operation of the embedded cloud's test hook (ui/cloud/index.ts) in the page.
 export function cloudHook(driver, operation, ...args) {
