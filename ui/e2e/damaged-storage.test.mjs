@@ -19,9 +19,6 @@ const stored = {
   rv_daily_loss_pct: ['-1e308'],
 };
 
-// Rows that wait for the lead's stored-record ranges (fault 1 and 2 of the issue).
-const awaitingTheRecordCodec = new Set([]);
-
 describe('bad values under every stored key: each reload reaches a working main screen', () => {
   let app;
   let accounts = 0;
@@ -36,7 +33,7 @@ describe('bad values under every stored key: each reload reaches a working main 
       const { driver } = app;
       for (const value of values) {
         const shown = value.length > 40 ? `${value.slice(0, 8)}… (${value.length} chars)` : JSON.stringify(value);
-        await t.test(`${key} = ${shown}`, { todo: awaitingTheRecordCodec.has(`${key} ${value}`) || undefined }, async () => {
+        await t.test(`${key} = ${shown}`, async () => {
           const uid = await newAccount(driver, `joueur${++accounts}@example.org`);
           await driver.executeScript(
             `for (const k of Object.keys(localStorage)) if (/^(quintar_|rv_daily)/.test(k)) localStorage.removeItem(k);
