@@ -6,7 +6,6 @@
 #include "backtester/advanced_predictions.h"
 #include "bias_detector/bias_detector.h"
 #include "args.h"
-#include "dispatcher.h"
 
 namespace {
 
@@ -35,8 +34,10 @@ void BM_DetectBiasFullCall(benchmark::State& state) {
   const nlohmann::json args = {{"spins", random_spins(static_cast<std::size_t>(state.range(0)))}};
   for (auto _ : state) {
     ravoline::ArgReader reader("detect_bias_full", args);
-    const nlohmann::ordered_json answer = ravoline::detect_bias_full(reader.spins("spins"));
-    benchmark::DoNotOptimize(ravoline::to_wire(answer));
+    std::string text;
+    ravoline::JsonWriter answer(text);
+    write_json(answer, ravoline::detect_bias_full(reader.spins("spins")));
+    benchmark::DoNotOptimize(text);
   }
 }
 BENCHMARK(BM_DetectBiasFullCall)->Arg(10000);
@@ -45,8 +46,10 @@ void BM_AdvancedPredictionsCall(benchmark::State& state) {
   const nlohmann::json args = {{"history", random_spins(static_cast<std::size_t>(state.range(0)))}};
   for (auto _ : state) {
     ravoline::ArgReader reader("get_advanced_predictions", args);
-    const nlohmann::ordered_json answer = ravoline::get_advanced_predictions(reader.spins("history"), 12, 300, 1, 0.25);
-    benchmark::DoNotOptimize(ravoline::to_wire(answer));
+    std::string text;
+    ravoline::JsonWriter answer(text);
+    write_json(answer, ravoline::get_advanced_predictions(reader.spins("history"), 12, 300, 1, 0.25));
+    benchmark::DoNotOptimize(text);
   }
 }
 BENCHMARK(BM_AdvancedPredictionsCall)->Arg(500);

@@ -19,17 +19,24 @@ struct CommandCase {
 
 inline void PrintTo(const CommandCase& call, std::ostream* out) { *out << call.name << " " << call.args; }
 
+// A call's outcome with its answer read back into a tree, for the tests that look inside it.
+struct TestOutcome : CommandOutcome {
+  nlohmann::ordered_json value;
+};
+
 // One call on a fresh recording desktop.
-inline CommandOutcome run_command(const char* name, const nlohmann::json& args) {
+inline TestOutcome run_command(const char* name, const nlohmann::json& args) {
   FakeDesktop desktop;
   auto platform = desktop.platform();
-  return dispatch(name, args, platform);
+  TestOutcome outcome{dispatch(name, args, platform), {}};
+  if (outcome.ok) outcome.value = nlohmann::ordered_json::parse(outcome.wire);
+  return outcome;
 }
 
 inline void expect_outcome(const CommandOutcome& outcome, const char* answer, const char* error) {
   if (answer) {
     ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(to_wire(outcome.value), answer);
+    EXPECT_EQ(outcome.wire, answer);
   } else {
     ASSERT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, error);

@@ -58,11 +58,6 @@ TEST(Dispatcher, HandlerFailureBecomesItsOwnText) {
   EXPECT_EQ(outcome.error, "the window manager refused");
 }
 
-TEST(Dispatcher, NonFiniteNumbersAreWrittenAsNullAndFieldsKeepTheirOrder) {
-  const nlohmann::ordered_json record = {{"c", std::nan("")}, {"b", INFINITY}, {"a", 1.5}};
-  EXPECT_EQ(to_wire(record), R"({"c":null,"b":null,"a":1.5})");
-}
-
 // Every reader of the table, on its edge values.
 TEST(ArgReader, TypesAndRanges) {
   const json args = json::parse(R"({"s":[0,37,255],"bad":[1,-1],"big":[256],"i":-2147483648,"f":12.5,

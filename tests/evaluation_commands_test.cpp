@@ -28,10 +28,10 @@ TEST(EvaluationCommands, BacktestAnswersWithItsFieldsInOrder) {
                                             "worst_streak", "roi", "sharpe_ratio", "total_staked", "avg_bet",
                                             "spin_results", "capital_history", "strategy_stats"}));
   EXPECT_EQ(outcome.value["profit"], 60.0);
-  EXPECT_EQ(to_wire(outcome.value["spin_results"][0]),
+  EXPECT_EQ(outcome.value["spin_results"][0].dump(),
             R"({"spin_index":0,"number":0,"bet_numbers":[5,8,10,11,13,16,23,24,27,30,33,36],"stake":12.0,)"
             R"("win":false,"payout":0.0,"capital_after":88.0,"martingale_level":2})");
-  EXPECT_EQ(to_wire(outcome.value["strategy_stats"]),
+  EXPECT_EQ(outcome.value["strategy_stats"].dump(),
             R"({"markov_predictions":0,"markov_hits":0,"signature_predictions":0,"signature_hits":0,)"
             R"("sector_coverage":32.432432432432435})");
 }
@@ -55,11 +55,11 @@ TEST(EvaluationCommands, NonFiniteFiguresAreNull) {
   config["chip_value"] = 0;
   const auto outcome = call("run_backtest", {{"config", config}});
   ASSERT_TRUE(outcome.ok) << outcome.error;
-  EXPECT_NE(to_wire(outcome.value).find(R"("profit_percent":null)"), std::string::npos);
+  EXPECT_NE(outcome.wire.find(R"("profit_percent":null)"), std::string::npos);
 
   const auto none = call("run_monte_carlo", {{"config", tiers_config()}, {"simulations", 0}});
   ASSERT_TRUE(none.ok) << none.error;
-  EXPECT_EQ(to_wire(none.value),
+  EXPECT_EQ(none.wire,
             R"({"simulations":0,"avg_profit":null,"std_dev":null,"win_probability":null,"ruin_probability":null,)"
             R"("percentile_5":0.0,"percentile_50":0.0,"percentile_95":0.0})");
 }
@@ -146,7 +146,7 @@ TEST(EvaluationCommands, BoundsOnWhatACallAccepts) {
 TEST(EvaluationCommands, WalkForwardFillsInTheDefaults) {
   const auto outcome = call("run_walk_forward", {{"history", json::array({1, 2, 3})}});
   ASSERT_TRUE(outcome.ok) << outcome.error;
-  EXPECT_EQ(to_wire(outcome.value["config"]),
+  EXPECT_EQ(outcome.value["config"].dump(),
             R"({"train_window":200,"test_window":50,"step_size":25,"strategy":"hot","numbers_to_play":13,)"
             R"("initial_capital":1000.0,"chip_value":1.0})");
   EXPECT_TRUE(outcome.value["windows"].empty());

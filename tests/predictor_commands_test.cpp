@@ -99,9 +99,9 @@ TEST(MarkovCommand, MissingOrNullDecayFactorMeansPointNinetySeven) {
   const auto null = run_command("get_markov_predictions", {{"history", kHistory}, {"count", 10}, {"decayFactor", nullptr}});
   const auto one = run_command("get_markov_predictions", {{"history", kHistory}, {"count", 10}, {"decayFactor", 1}});
   ASSERT_TRUE(explicit_default.ok && missing.ok && null.ok && one.ok);
-  EXPECT_EQ(to_wire(missing.value), to_wire(explicit_default.value));
-  EXPECT_EQ(to_wire(null.value), to_wire(explicit_default.value));
-  EXPECT_NE(to_wire(one.value), to_wire(explicit_default.value));
+  EXPECT_EQ(missing.wire, explicit_default.wire);
+  EXPECT_EQ(null.wire, explicit_default.wire);
+  EXPECT_NE(one.wire, explicit_default.wire);
   EXPECT_EQ(one.value["predictions"][0]["count"], 3);
 }
 

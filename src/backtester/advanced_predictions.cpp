@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include "backtester/basics.h"
 #include "backtester/markov.h"
 #include "backtester/signature.h"
 #include "backtester/wheel.h"
-#include "number_text.h"
 
 namespace ravoline {
 namespace {
@@ -97,7 +97,7 @@ AdvancedPredictionResult get_advanced_predictions(std::span<const uint8_t> histo
   AdvancedPredictionResult result;
   ScoreTable table;
 
-  const auto markov = get_markov_predictions_with_decay(history, 10, 0.97);
+  const auto markov = get_markov_predictions_with_decay(history, 10, kMarkovDecay);
   result.markov_confidence = markov.confidence;
   for (const auto& p : markov.predictions)
     table.add(p.number, p.probability * markov.confidence / 100.0 * 3.0, percent_source("MKV", p.probability * 100.0));
@@ -152,26 +152,34 @@ AdvancedPredictionResult get_advanced_predictions(std::span<const uint8_t> histo
   return result;
 }
 
-void to_json(nlohmann::ordered_json& j, const CombinedPrediction& p) {
-  j = {{"number", p.number}, {"score", p.score}, {"sources", p.sources}};
+void write_json(JsonWriter& w, const CombinedPrediction& p) {
+  w.begin_object();
+  w.field("number", p.number);
+  w.field("score", p.score);
+  w.field("sources", p.sources);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const ConsensusInfo& c) {
-  j = {{"active", c.active},
-       {"sector_center", c.sector_center ? nlohmann::ordered_json(*c.sector_center) : nlohmann::ordered_json()},
-       {"boosted_numbers", c.boosted_numbers},
-       {"markov_in_sector", c.markov_in_sector},
-       {"signature_in_sector", c.signature_in_sector}};
+void write_json(JsonWriter& w, const ConsensusInfo& c) {
+  w.begin_object();
+  w.field("active", c.active);
+  w.field("sector_center", c.sector_center);
+  w.field("boosted_numbers", c.boosted_numbers);
+  w.field("markov_in_sector", c.markov_in_sector);
+  w.field("signature_in_sector", c.signature_in_sector);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const AdvancedPredictionResult& r) {
-  j = {{"predictions", r.predictions},
-       {"markov_confidence", r.markov_confidence},
-       {"signature_confidence", r.signature_confidence},
-       {"combined_confidence", r.combined_confidence},
-       {"recommended_numbers", r.recommended_numbers},
-       {"kelly_bet", r.kelly_bet},
-       {"consensus", r.consensus}};
+void write_json(JsonWriter& w, const AdvancedPredictionResult& r) {
+  w.begin_object();
+  w.field("predictions", r.predictions);
+  w.field("markov_confidence", r.markov_confidence);
+  w.field("signature_confidence", r.signature_confidence);
+  w.field("combined_confidence", r.combined_confidence);
+  w.field("recommended_numbers", r.recommended_numbers);
+  w.field("kelly_bet", r.kelly_bet);
+  w.field("consensus", r.consensus);
+  w.end_object();
 }
 
 }  // namespace ravoline

@@ -2,8 +2,6 @@
 // The combined predictor: Markov and dealer signature over the same history, a boost for the
 // wheel sector they agree on, the hot wheel zone and the neighbours of the last number, ranked,
 // with a Kelly-sized stake for the numbers several signals agree on.
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backtester/json_writer.h"
 #include "backtester/kelly.h"
 #include "backtester/markov.h"
 
@@ -40,9 +39,9 @@ struct AdvancedPredictionResult {
   ConsensusInfo consensus;
 };
 
-void to_json(nlohmann::ordered_json& j, const CombinedPrediction& p);
-void to_json(nlohmann::ordered_json& j, const ConsensusInfo& c);
-void to_json(nlohmann::ordered_json& j, const AdvancedPredictionResult& r);
+void write_json(JsonWriter& w, const CombinedPrediction& p);
+void write_json(JsonWriter& w, const ConsensusInfo& c);
+void write_json(JsonWriter& w, const AdvancedPredictionResult& r);
 
 // Eight zones of five wheel positions: position / 5.
 int wheel_zone(int number);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "backtester/basics.h"
 #include "backtester/markov.h"
 #include "backtester/signature.h"
 #include "backtester/wheel.h"
@@ -12,11 +13,9 @@
 namespace ravoline {
 namespace {
 
-constexpr double kMarkovDecay = 0.97;
 constexpr std::size_t kMarkovNumbers = 7;
 constexpr std::size_t kSignatureNumbers = 9;
 constexpr std::size_t kSniperNumbersPerPredictor = 5;
-constexpr double kPayout = 36;  // chips returned by a hit on a single number
 constexpr uint64_t kSpinsPerCancelCheck = 1024;
 
 enum class Strategy { Tiers, Voisins, Orphelins, Sectors, Markov, Signature, Sniper, NeverBets };
@@ -222,15 +221,11 @@ class Ledger {
   static double sharpe_ratio(const std::vector<double>& capitals) {
     if (capitals.size() < 2) return 0.0;
     std::vector<double> returns;
+    returns.reserve(capitals.size() - 1);
     for (std::size_t i = 1; i < capitals.size(); ++i)
       returns.push_back((capitals[i] - capitals[i - 1]) / capitals[i - 1]);
-    double mean = 0;
-    for (double x : returns) mean += x;
-    mean /= static_cast<double>(returns.size());
-    double squares = 0;
-    for (double x : returns) squares += (x - mean) * (x - mean);
-    const double deviation = std::sqrt(squares / static_cast<double>(returns.size()));
-    return deviation == 0 ? 0.0 : mean / deviation;
+    const Spread spread = population_spread(returns);
+    return spread.std_dev == 0 ? 0.0 : spread.mean / spread.std_dev;
   }
 
   const BacktestConfig& config_;
@@ -270,39 +265,50 @@ BacktestResult run_backtest(const BacktestConfig& config, const Cancellation& ca
   return std::move(ledger).finish();
 }
 
-void to_json(nlohmann::ordered_json& j, const SpinResult& s) {
-  j = {{"spin_index", s.spin_index}, {"number", s.number},   {"bet_numbers", s.bet_numbers},
-       {"stake", s.stake},           {"win", s.win},         {"payout", s.payout},
-       {"capital_after", s.capital_after}, {"martingale_level", s.martingale_level}};
+void write_json(JsonWriter& w, const SpinResult& s) {
+  w.begin_object();
+  w.field("spin_index", s.spin_index);
+  w.field("number", s.number);
+  w.field("bet_numbers", s.bet_numbers);
+  w.field("stake", s.stake);
+  w.field("win", s.win);
+  w.field("payout", s.payout);
+  w.field("capital_after", s.capital_after);
+  w.field("martingale_level", s.martingale_level);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const StrategyStats& s) {
-  j = {{"markov_predictions", s.markov_predictions},
-       {"markov_hits", s.markov_hits},
-       {"signature_predictions", s.signature_predictions},
-       {"signature_hits", s.signature_hits},
-       {"sector_coverage", s.sector_coverage}};
+void write_json(JsonWriter& w, const StrategyStats& s) {
+  w.begin_object();
+  w.field("markov_predictions", s.markov_predictions);
+  w.field("markov_hits", s.markov_hits);
+  w.field("signature_predictions", s.signature_predictions);
+  w.field("signature_hits", s.signature_hits);
+  w.field("sector_coverage", s.sector_coverage);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const BacktestResult& r) {
-  j = {{"total_spins", r.total_spins},
-       {"wins", r.wins},
-       {"losses", r.losses},
-       {"win_rate", r.win_rate},
-       {"final_capital", r.final_capital},
-       {"profit", r.profit},
-       {"profit_percent", r.profit_percent},
-       {"max_drawdown", r.max_drawdown},
-       {"max_drawdown_percent", r.max_drawdown_percent},
-       {"best_streak", r.best_streak},
-       {"worst_streak", r.worst_streak},
-       {"roi", r.roi},
-       {"sharpe_ratio", r.sharpe_ratio},
-       {"total_staked", r.total_staked},
-       {"avg_bet", r.avg_bet},
-       {"spin_results", r.spin_results},
-       {"capital_history", r.capital_history},
-       {"strategy_stats", r.strategy_stats}};
+void write_json(JsonWriter& w, const BacktestResult& r) {
+  w.begin_object();
+  w.field("total_spins", r.total_spins);
+  w.field("wins", r.wins);
+  w.field("losses", r.losses);
+  w.field("win_rate", r.win_rate);
+  w.field("final_capital", r.final_capital);
+  w.field("profit", r.profit);
+  w.field("profit_percent", r.profit_percent);
+  w.field("max_drawdown", r.max_drawdown);
+  w.field("max_drawdown_percent", r.max_drawdown_percent);
+  w.field("best_streak", r.best_streak);
+  w.field("worst_streak", r.worst_streak);
+  w.field("roi", r.roi);
+  w.field("sharpe_ratio", r.sharpe_ratio);
+  w.field("total_staked", r.total_staked);
+  w.field("avg_bet", r.avg_bet);
+  w.field("spin_results", r.spin_results);
+  w.field("capital_history", r.capital_history);
+  w.field("strategy_stats", r.strategy_stats);
+  w.end_object();
 }
 
 }  // namespace ravoline

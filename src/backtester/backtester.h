@@ -1,8 +1,6 @@
 #pragma once
 // Replays a recorded history spin by spin as if a betting strategy had been played on it:
 // predict from the older spins only, stake, settle against the spin that really came.
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "backtester/cancellation.h"
+#include "backtester/json_writer.h"
 
 namespace ravoline {
 
@@ -74,8 +73,8 @@ struct BacktestResult {
 // longer a finite figure. `cancel` is asked once per block of replayed spins.
 BacktestResult run_backtest(const BacktestConfig& config, const Cancellation& cancel = Cancellation());
 
-void to_json(nlohmann::ordered_json& j, const SpinResult& s);
-void to_json(nlohmann::ordered_json& j, const StrategyStats& s);
-void to_json(nlohmann::ordered_json& j, const BacktestResult& r);
+void write_json(JsonWriter& w, const SpinResult& s);
+void write_json(JsonWriter& w, const StrategyStats& s);
+void write_json(JsonWriter& w, const BacktestResult& r);
 
 }  // namespace ravoline

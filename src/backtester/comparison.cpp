@@ -21,10 +21,12 @@ MultiStrategyResult compare_strategies(const BacktestConfig& config, const Cance
   return r;
 }
 
-void to_json(nlohmann::ordered_json& j, const MultiStrategyResult& r) {
-  nlohmann::ordered_json results = nlohmann::ordered_json::array();
-  for (const auto& [name, result] : r.results) results.push_back({name, result});
-  j = {{"results", std::move(results)}, {"best_strategy", r.best_strategy}, {"best_profit", r.best_profit}};
+void write_json(JsonWriter& w, const MultiStrategyResult& r) {
+  w.begin_object();
+  w.field("results", r.results);  // each a pair [name, result]
+  w.field("best_strategy", r.best_strategy);
+  w.field("best_profit", r.best_profit);
+  w.end_object();
 }
 
 }  // namespace ravoline

@@ -1,12 +1,11 @@
 #pragma once
 // Backtests every strategy on the same history and settings and names the most profitable.
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "backtester.h"
+#include "backtester/json_writer.h"
 
 namespace ravoline {
 
@@ -19,6 +18,6 @@ struct MultiStrategyResult {
 // The configuration's own strategy plays no part. `cancel` is asked within each replay.
 MultiStrategyResult compare_strategies(const BacktestConfig& config, const Cancellation& cancel = Cancellation());
 
-void to_json(nlohmann::ordered_json& j, const MultiStrategyResult& r);
+void write_json(JsonWriter& w, const MultiStrategyResult& r);
 
 }  // namespace ravoline

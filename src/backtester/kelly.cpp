@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backtester/basics.h"
+
 namespace ravoline {
 
 KellyBetResult calculate_kelly_bet(double capital, uint32_t numbers_played, double confidence, double chip_value,
@@ -13,7 +15,7 @@ KellyBetResult calculate_kelly_bet(double capital, uint32_t numbers_played, doub
     return r;
   }
   const double n = numbers_played;
-  const double net_odds = 36.0 / n - 1.0;
+  const double net_odds = kPayout / n - 1.0;
   const double hit = n / 37.0 * (1.0 + confidence / 100.0 * 0.2);
   const double edge = net_odds * hit - (1.0 - hit);
   r.edge = edge * 100.0;
@@ -28,10 +30,15 @@ KellyBetResult calculate_kelly_bet(double capital, uint32_t numbers_played, doub
   return r;
 }
 
-void to_json(nlohmann::ordered_json& j, const KellyBetResult& r) {
-  j = {{"recommended_bet", r.recommended_bet}, {"kelly_fraction", r.kelly_fraction},
-       {"edge", r.edge},                       {"should_bet", r.should_bet},
-       {"bet_percentage", r.bet_percentage},   {"max_safe_bet", r.max_safe_bet}};
+void write_json(JsonWriter& w, const KellyBetResult& r) {
+  w.begin_object();
+  w.field("recommended_bet", r.recommended_bet);
+  w.field("kelly_fraction", r.kelly_fraction);
+  w.field("edge", r.edge);
+  w.field("should_bet", r.should_bet);
+  w.field("bet_percentage", r.bet_percentage);
+  w.field("max_safe_bet", r.max_safe_bet);
+  w.end_object();
 }
 
 }  // namespace ravoline

@@ -1,9 +1,9 @@
 #pragma once
 // Fractional Kelly stake for one chip on each of several single numbers (a hit pays 36 chips),
 // rounded up to whole chips and capped at 5 % of the capital.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+
+#include "backtester/json_writer.h"
 
 namespace ravoline {
 
@@ -16,7 +16,7 @@ struct KellyBetResult {
   double max_safe_bet = 0;     // the cap
 };
 
-void to_json(nlohmann::ordered_json& j, const KellyBetResult& r);
+void write_json(JsonWriter& w, const KellyBetResult& r);
 
 // `confidence` in percent raises the fair hit probability by up to 20 % at 100.
 KellyBetResult calculate_kelly_bet(double capital, uint32_t numbers_played, double confidence, double chip_value,

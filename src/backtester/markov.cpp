@@ -119,15 +119,21 @@ MarkovPredictionResult get_markov_predictions_with_decay(std::span<const uint8_t
   return result;
 }
 
-void to_json(nlohmann::ordered_json& j, const MarkovPrediction& p) {
-  j = {{"number", p.number}, {"probability", p.probability}, {"count", p.count}};
+void write_json(JsonWriter& w, const MarkovPrediction& p) {
+  w.begin_object();
+  w.field("number", p.number);
+  w.field("probability", p.probability);
+  w.field("count", p.count);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const MarkovPredictionResult& r) {
-  j = {{"predictions", r.predictions},
-       {"total_transitions", r.total_transitions},
-       {"last_number_transitions", r.last_number_transitions},
-       {"confidence", r.confidence}};
+void write_json(JsonWriter& w, const MarkovPredictionResult& r) {
+  w.begin_object();
+  w.field("predictions", r.predictions);
+  w.field("total_transitions", r.total_transitions);
+  w.field("last_number_transitions", r.last_number_transitions);
+  w.field("confidence", r.confidence);
+  w.end_object();
 }
 
 }  // namespace ravoline

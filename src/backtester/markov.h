@@ -1,8 +1,6 @@
 #pragma once
 // First-order transition model over a spin history (newest first): which numbers followed the
 // newest number, recent transitions weighing more through an exponential decay.
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "backtester/json_writer.h"
 #include "backtester/wheel.h"
 
 namespace ravoline {
@@ -67,8 +66,8 @@ struct MarkovPredictionResult {
   double confidence = 0;
 };
 
-void to_json(nlohmann::ordered_json& j, const MarkovPrediction& p);
-void to_json(nlohmann::ordered_json& j, const MarkovPredictionResult& r);
+void write_json(JsonWriter& w, const MarkovPrediction& p);
+void write_json(JsonWriter& w, const MarkovPredictionResult& r);
 
 // The successors of the newest number with a confidence in percent; empty below 10 spins.
 MarkovPredictionResult get_markov_predictions_with_decay(std::span<const uint8_t> history, std::size_t count,

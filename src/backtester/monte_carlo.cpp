@@ -1,9 +1,9 @@
 #include "monte_carlo.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <random>
+
+#include "backtester/basics.h"
 
 namespace ravoline {
 namespace {
@@ -52,12 +52,9 @@ MonteCarloResult monte_carlo_simulation(const BacktestConfig& config, uint64_t s
   r.simulations = simulations;
   // With no simulation these are 0 / 0: not numbers, sent as null.
   const auto n = static_cast<double>(simulations);
-  double sum = 0;
-  for (double p : profits) sum += p;
-  r.avg_profit = sum / n;
-  double squares = 0;
-  for (double p : profits) squares += (p - r.avg_profit) * (p - r.avg_profit);
-  r.std_dev = std::sqrt(squares / n);
+  const Spread spread = population_spread(profits);
+  r.avg_profit = spread.mean;
+  r.std_dev = spread.std_dev;
   r.win_probability = static_cast<double>(wins) / n * 100.0;
   r.ruin_probability = static_cast<double>(ruins) / n * 100.0;
   r.percentile_5 = profit_at(profits, n * 0.05);
@@ -66,11 +63,17 @@ MonteCarloResult monte_carlo_simulation(const BacktestConfig& config, uint64_t s
   return r;
 }
 
-void to_json(nlohmann::ordered_json& j, const MonteCarloResult& r) {
-  j = {{"simulations", r.simulations},         {"avg_profit", r.avg_profit},
-       {"std_dev", r.std_dev},                 {"win_probability", r.win_probability},
-       {"ruin_probability", r.ruin_probability}, {"percentile_5", r.percentile_5},
-       {"percentile_50", r.percentile_50},     {"percentile_95", r.percentile_95}};
+void write_json(JsonWriter& w, const MonteCarloResult& r) {
+  w.begin_object();
+  w.field("simulations", r.simulations);
+  w.field("avg_profit", r.avg_profit);
+  w.field("std_dev", r.std_dev);
+  w.field("win_probability", r.win_probability);
+  w.field("ruin_probability", r.ruin_probability);
+  w.field("percentile_5", r.percentile_5);
+  w.field("percentile_50", r.percentile_50);
+  w.field("percentile_95", r.percentile_95);
+  w.end_object();
 }
 
 }  // namespace ravoline

@@ -1,13 +1,12 @@
 #pragma once
 // Replays the recorded spins in many random orders through the backtester to show how much
 // a result owes to the order the spins fell in.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "backtester.h"
+#include "backtester/json_writer.h"
 
 namespace ravoline {
 
@@ -30,6 +29,6 @@ std::vector<uint8_t> shuffled_history(std::span<const uint8_t> history, uint64_t
 MonteCarloResult monte_carlo_simulation(const BacktestConfig& config, uint64_t simulations,
                                         const Cancellation& cancel = Cancellation());
 
-void to_json(nlohmann::ordered_json& j, const MonteCarloResult& r);
+void write_json(JsonWriter& w, const MonteCarloResult& r);
 
 }  // namespace ravoline

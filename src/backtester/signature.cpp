@@ -122,21 +122,25 @@ DistanceHeatmapData get_distance_heatmap(std::span<const uint8_t> history) {
   return heatmap;
 }
 
-void to_json(nlohmann::ordered_json& j, const SignaturePredictionResult& r) {
-  j = {{"predictions", r.predictions},
-       {"avg_distance", r.avg_distance},
-       {"std_dev", r.std_dev},
-       {"consistency", r.consistency},
-       {"distance_history", r.distance_history},
-       {"predicted_distance_range", {r.predicted_distance_range.first, r.predicted_distance_range.second}}};
+void write_json(JsonWriter& w, const SignaturePredictionResult& r) {
+  w.begin_object();
+  w.field("predictions", r.predictions);
+  w.field("avg_distance", r.avg_distance);
+  w.field("std_dev", r.std_dev);
+  w.field("consistency", r.consistency);
+  w.field("distance_history", r.distance_history);
+  w.field("predicted_distance_range", r.predicted_distance_range);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const DistanceHeatmapData& d) {
-  j = {{"distance_counts", d.distance_counts},
-       {"total_spins", d.total_spins},
-       {"hot_distances", d.hot_distances},
-       {"avg_distance", d.avg_distance},
-       {"std_dev", d.std_dev}};
+void write_json(JsonWriter& w, const DistanceHeatmapData& d) {
+  w.begin_object();
+  w.field("distance_counts", d.distance_counts);
+  w.field("total_spins", d.total_spins);
+  w.field("hot_distances", d.hot_distances);
+  w.field("avg_distance", d.avg_distance);
+  w.field("std_dev", d.std_dev);
+  w.end_object();
 }
 
 }  // namespace ravoline

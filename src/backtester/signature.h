@@ -2,8 +2,6 @@
 // The dealer's signature: the throw distance from one winning number to the next tends to
 // cluster around a typical value. Measures it, rates its stability and predicts the pockets
 // at that distance from the last number; also the distance heatmap.
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "backtester/json_writer.h"
 #include "backtester/wheel.h"
 
 namespace ravoline {
@@ -68,8 +67,8 @@ struct DistanceHeatmapData {
   double std_dev = 0;
 };
 
-void to_json(nlohmann::ordered_json& j, const SignaturePredictionResult& r);
-void to_json(nlohmann::ordered_json& j, const DistanceHeatmapData& d);
+void write_json(JsonWriter& w, const SignaturePredictionResult& r);
+void write_json(JsonWriter& w, const DistanceHeatmapData& d);
 
 // Empty below 15 spins; otherwise the signature of the whole history, predicted from history[0].
 SignaturePredictionResult get_signature_predictions(std::span<const uint8_t> history, std::size_t count);

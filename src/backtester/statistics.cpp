@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "backtester/rounding.h"
+#include "backtester/basics.h"
 #include "backtester/wheel.h"
 
 namespace ravoline {
@@ -14,13 +14,6 @@ constexpr size_t kColdMinimum = 10;    // fewer spins say nothing about cold num
 constexpr uint32_t kHotMinimum = 3;
 constexpr size_t kHotMaximum = 10;
 constexpr uint64_t kGapAlert = 73;  // twice the mean gap of a fair wheel, minus one
-
-std::array<uint32_t, kPockets> count_numbers(std::span<const uint8_t> spins) {
-  std::array<uint32_t, kPockets> counts{};
-  for (uint8_t n : spins)
-    if (is_wheel_number(n)) ++counts[n];
-  return counts;
-}
 
 std::vector<uint8_t> numbers_absent_from(std::span<const uint8_t> spins) {
   const auto counts = count_numbers(spins);
@@ -37,9 +30,9 @@ SectorStat sector_stat(std::span<const uint8_t> window, std::span<const uint8_t>
     if (sector_contains(sector, n)) ++s.hits;
   const double raw = window.empty() ? 0.0 : static_cast<double>(s.hits) / window.size() * 100.0;
   const double exact_share = static_cast<double>(sector.size()) / kPockets * 100.0;
-  s.pct = round_to(raw, 1);
+  s.pct = round_half_away(raw, 1);
   s.expected = expected;
-  s.deviation = round_to(raw - exact_share, 1);
+  s.deviation = round_half_away(raw - exact_share, 1);
   return s;
 }
 
@@ -89,22 +82,43 @@ AllStatsResult calculate_all_stats(std::span<const uint8_t> history) {
   return r;
 }
 
-void to_json(nlohmann::ordered_json& j, const SectorStat& s) {
-  j = {{"hits", s.hits}, {"total", s.total}, {"pct", s.pct}, {"expected", s.expected}, {"deviation", s.deviation}};
+void write_json(JsonWriter& w, const SectorStat& s) {
+  w.begin_object();
+  w.field("hits", s.hits);
+  w.field("total", s.total);
+  w.field("pct", s.pct);
+  w.field("expected", s.expected);
+  w.field("deviation", s.deviation);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const SectorStatsResult& s) {
-  j = {{"voisins", s.voisins}, {"tier", s.tier}, {"orphelins", s.orphelins}, {"zero", s.zero}};
+void write_json(JsonWriter& w, const SectorStatsResult& s) {
+  w.begin_object();
+  w.field("voisins", s.voisins);
+  w.field("tier", s.tier);
+  w.field("orphelins", s.orphelins);
+  w.field("zero", s.zero);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const NumberGap& g) {
-  j = {{"current", g.current}, {"max", g.max}, {"avg", g.avg}, {"alert", g.alert}};
+void write_json(JsonWriter& w, const NumberGap& g) {
+  w.begin_object();
+  w.field("current", g.current);
+  w.field("max", g.max);
+  w.field("avg", g.avg);
+  w.field("alert", g.alert);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const AllStatsResult& r) {
-  j = {{"hot_numbers", r.hot_numbers},         {"cold_numbers", r.cold_numbers},
-       {"dormant_numbers", r.dormant_numbers}, {"sector_stats", r.sector_stats},
-       {"number_gaps", r.number_gaps},         {"max_gap_alerts", r.max_gap_alerts}};
+void write_json(JsonWriter& w, const AllStatsResult& r) {
+  w.begin_object();
+  w.field("hot_numbers", r.hot_numbers);
+  w.field("cold_numbers", r.cold_numbers);
+  w.field("dormant_numbers", r.dormant_numbers);
+  w.field("sector_stats", r.sector_stats);
+  w.field("number_gaps", r.number_gaps);
+  w.field("max_gap_alerts", r.max_gap_alerts);
+  w.end_object();
 }
 
 }  // namespace ravoline

@@ -1,12 +1,12 @@
 #pragma once
 // Frequency statistics of a history for the main screen: hot, cold and dormant numbers,
 // the hit rates of the named sectors and the gap of every number since it last fell.
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "backtester/json_writer.h"
 
 namespace ravoline {
 
@@ -39,9 +39,9 @@ struct AllStatsResult {
 // history: newest first; values above 36 are skipped.
 AllStatsResult calculate_all_stats(std::span<const uint8_t> history);
 
-void to_json(nlohmann::ordered_json& j, const SectorStat& s);
-void to_json(nlohmann::ordered_json& j, const SectorStatsResult& s);
-void to_json(nlohmann::ordered_json& j, const NumberGap& g);
-void to_json(nlohmann::ordered_json& j, const AllStatsResult& r);
+void write_json(JsonWriter& w, const SectorStat& s);
+void write_json(JsonWriter& w, const SectorStatsResult& s);
+void write_json(JsonWriter& w, const NumberGap& g);
+void write_json(JsonWriter& w, const AllStatsResult& r);
 
 }  // namespace ravoline

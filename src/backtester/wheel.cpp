@@ -43,4 +43,11 @@ bool sector_contains(std::span<const uint8_t> sector, int n) {
   return std::find(sector.begin(), sector.end(), n) != sector.end();
 }
 
+std::array<uint32_t, kPockets> count_numbers(std::span<const uint8_t> spins) {
+  std::array<uint32_t, kPockets> counts{};
+  for (uint8_t n : spins)
+    if (is_wheel_number(n)) ++counts[n];
+  return counts;
+}
+
 }  // namespace ravoline

@@ -47,4 +47,7 @@ int arc_distance(int a, int b);
 
 bool sector_contains(std::span<const uint8_t> sector, int n);
 
+// How often each number appears in the spins; values above 36 are skipped.
+std::array<uint32_t, kPockets> count_numbers(std::span<const uint8_t> spins);
+
 }  // namespace ravoline

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "backtester/basics.h"
 #include "backtester/wheel.h"
-#include "number_text.h"
 
 namespace ravoline {
 namespace {
@@ -24,12 +24,9 @@ struct Tally {
   std::array<uint32_t, kPockets> by_number{};  // entries above 36 are not tallied
   uint32_t on_wheel = 0;
 
-  explicit Tally(std::span<const uint8_t> spins) : length(static_cast<uint32_t>(spins.size())) {
-    for (const uint8_t n : spins)
-      if (is_wheel_number(n)) {
-        ++by_number[n];
-        ++on_wheel;
-      }
+  explicit Tally(std::span<const uint8_t> spins)
+      : length(static_cast<uint32_t>(spins.size())), by_number(count_numbers(spins)) {
+    for (const uint32_t count : by_number) on_wheel += count;
   }
 };
 
@@ -214,48 +211,82 @@ uint32_t bias_spins_needed(uint32_t current_spins) {
   return current_spins < kMinBiasSpins ? kMinBiasSpins - current_spins : 0;
 }
 
-void to_json(nlohmann::ordered_json& j, const BiasedNumber& b) {
-  j = {{"number", b.number},
-       {"observed", b.observed},
-       {"expected", b.expected},
-       {"deviation_percent", b.deviation_percent},
-       {"direction", b.direction},
-       {"contribution", b.contribution}};
+void write_json(JsonWriter& w, BiasLevel level) {
+  switch (level) {
+    case BiasLevel::None: return w.text("None");
+    case BiasLevel::Weak: return w.text("Weak");
+    case BiasLevel::Moderate: return w.text("Moderate");
+    case BiasLevel::Strong: return w.text("Strong");
+    case BiasLevel::InsufficientData: return w.text("InsufficientData");
+  }
 }
 
-void to_json(nlohmann::ordered_json& j, const PlayRecommendation& r) {
-  j = {{"action", r.action},
-       {"confidence", r.confidence},
-       {"suggested_numbers", r.suggested_numbers},
-       {"message", r.message},
-       {"kelly_multiplier", r.kelly_multiplier}};
+void write_json(JsonWriter& w, PlayAction action) {
+  switch (action) {
+    case PlayAction::PlayAggressive: return w.text("PlayAggressive");
+    case PlayAction::PlayNormal: return w.text("PlayNormal");
+    case PlayAction::PlayCautious: return w.text("PlayCautious");
+    case PlayAction::DontPlay: return w.text("DontPlay");
+    case PlayAction::Wait: return w.text("Wait");
+  }
 }
 
-void to_json(nlohmann::ordered_json& j, const BiasResult& r) {
-  j = {{"chi_square_value", r.chi_square_value},
-       {"degrees_of_freedom", r.degrees_of_freedom},
-       {"bias_level", r.bias_level},
-       {"biased_numbers", r.biased_numbers},
-       {"total_spins", r.total_spins},
-       {"recommendation", r.recommendation}};
+void write_json(JsonWriter& w, BiasDirection direction) {
+  w.text(direction == BiasDirection::Hot ? "Hot" : "Cold");
 }
 
-void to_json(nlohmann::ordered_json& j, const SectorBiasResult& r) {
-  j = {{"ks_statistic", r.ks_statistic},
-       {"critical_value", r.critical_value},
-       {"has_sector_bias", r.has_sector_bias},
-       {"dominant_sector", r.dominant_sector ? nlohmann::ordered_json(*r.dominant_sector) : nlohmann::ordered_json()},
-       {"peak_wheel_position", r.peak_wheel_position},
-       {"message", r.message}};
+void write_json(JsonWriter& w, const BiasedNumber& b) {
+  w.begin_object();
+  w.field("number", b.number);
+  w.field("observed", b.observed);
+  w.field("expected", b.expected);
+  w.field("deviation_percent", b.deviation_percent);
+  w.field("direction", b.direction);
+  w.field("contribution", b.contribution);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const FullBiasAnalysis& a) {
-  j = {{"chi_square", a.chi_square},
-       {"ks_sector", a.ks_sector},
-       {"overall_bias", a.overall_bias},
-       {"suggested_numbers", a.suggested_numbers},
-       {"playable", a.playable},
-       {"summary", a.summary}};
+void write_json(JsonWriter& w, const PlayRecommendation& r) {
+  w.begin_object();
+  w.field("action", r.action);
+  w.field("confidence", r.confidence);
+  w.field("suggested_numbers", r.suggested_numbers);
+  w.field("message", r.message);
+  w.field("kelly_multiplier", r.kelly_multiplier);
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const BiasResult& r) {
+  w.begin_object();
+  w.field("chi_square_value", r.chi_square_value);
+  w.field("degrees_of_freedom", r.degrees_of_freedom);
+  w.field("bias_level", r.bias_level);
+  w.field("biased_numbers", r.biased_numbers);
+  w.field("total_spins", r.total_spins);
+  w.field("recommendation", r.recommendation);
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const SectorBiasResult& r) {
+  w.begin_object();
+  w.field("ks_statistic", r.ks_statistic);
+  w.field("critical_value", r.critical_value);
+  w.field("has_sector_bias", r.has_sector_bias);
+  w.field("dominant_sector", r.dominant_sector);
+  w.field("peak_wheel_position", r.peak_wheel_position);
+  w.field("message", r.message);
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const FullBiasAnalysis& a) {
+  w.begin_object();
+  w.field("chi_square", a.chi_square);
+  w.field("ks_sector", a.ks_sector);
+  w.field("overall_bias", a.overall_bias);
+  w.field("suggested_numbers", a.suggested_numbers);
+  w.field("playable", a.playable);
+  w.field("summary", a.summary);
+  w.end_object();
 }
 
 }  // namespace ravoline

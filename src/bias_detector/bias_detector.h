@@ -2,13 +2,13 @@
 // Tests a list of winning numbers for a biased wheel: chi-square over the 37 numbers against
 // equal frequencies, Kolmogorov-Smirnov over the wheel positions against a uniform spread;
 // grades the result, picks the numbers worth playing and writes the French verdicts.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "backtester/json_writer.h"
 
 namespace ravoline {
 
@@ -19,17 +19,10 @@ enum class BiasLevel { None, Weak, Moderate, Strong, InsufficientData };
 enum class PlayAction { PlayAggressive, PlayNormal, PlayCautious, DontPlay, Wait };
 enum class BiasDirection { Hot, Cold };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(BiasLevel, {{BiasLevel::None, "None"},
-                                         {BiasLevel::Weak, "Weak"},
-                                         {BiasLevel::Moderate, "Moderate"},
-                                         {BiasLevel::Strong, "Strong"},
-                                         {BiasLevel::InsufficientData, "InsufficientData"}})
-NLOHMANN_JSON_SERIALIZE_ENUM(PlayAction, {{PlayAction::PlayAggressive, "PlayAggressive"},
-                                          {PlayAction::PlayNormal, "PlayNormal"},
-                                          {PlayAction::PlayCautious, "PlayCautious"},
-                                          {PlayAction::DontPlay, "DontPlay"},
-                                          {PlayAction::Wait, "Wait"}})
-NLOHMANN_JSON_SERIALIZE_ENUM(BiasDirection, {{BiasDirection::Hot, "Hot"}, {BiasDirection::Cold, "Cold"}})
+// Each reaches the page as the name of its variant ("Moderate", "PlayCautious").
+void write_json(JsonWriter& w, BiasLevel level);
+void write_json(JsonWriter& w, PlayAction action);
+void write_json(JsonWriter& w, BiasDirection direction);
 
 // A number whose own deviation is significant. The rounded fields come from the unrounded expectation.
 struct BiasedNumber {
@@ -76,11 +69,11 @@ struct FullBiasAnalysis {
   std::string summary;  // lines separated by a line feed
 };
 
-void to_json(nlohmann::ordered_json& j, const BiasedNumber& b);
-void to_json(nlohmann::ordered_json& j, const PlayRecommendation& r);
-void to_json(nlohmann::ordered_json& j, const BiasResult& r);
-void to_json(nlohmann::ordered_json& j, const SectorBiasResult& r);
-void to_json(nlohmann::ordered_json& j, const FullBiasAnalysis& a);
+void write_json(JsonWriter& w, const BiasedNumber& b);
+void write_json(JsonWriter& w, const PlayRecommendation& r);
+void write_json(JsonWriter& w, const BiasResult& r);
+void write_json(JsonWriter& w, const SectorBiasResult& r);
+void write_json(JsonWriter& w, const FullBiasAnalysis& a);
 
 // Entries above 36 count in the list's length but are never tallied or placed on the wheel.
 BiasResult detect_bias_chi_square(std::span<const uint8_t> spins);

@@ -6,24 +6,15 @@
 #include <numeric>
 #include <set>
 
+#include "backtester/basics.h"
 #include "backtester/markov.h"
-#include "backtester/rounding.h"
 #include "backtester/wheel.h"
 
 namespace ravoline {
 namespace {
 
-constexpr double kMarkovDecay = 0.97;
 constexpr double kMarkovMinimumRow = 3;
 constexpr uint64_t kArcPockets = 9;
-constexpr double kPayout = 36;  // chips returned by a hit on a single number
-
-std::array<uint32_t, kPockets> count_numbers(std::span<const uint8_t> spins) {
-  std::array<uint32_t, kPockets> counts{};
-  for (uint8_t n : spins)
-    if (is_wheel_number(n)) ++counts[n];
-  return counts;
-}
 
 // All 37 numbers by count, `first` deciding the direction; equal counts stay in ascending order.
 template <class Before>
@@ -34,21 +25,6 @@ std::vector<uint8_t> by_count(std::span<const uint8_t> training, uint64_t k, Bef
   std::stable_sort(numbers.begin(), numbers.end(), [&](uint8_t a, uint8_t b) { return first(counts[a], counts[b]); });
   numbers.resize(std::min<uint64_t>(k, numbers.size()));
   return numbers;
-}
-
-struct Spread {
-  double mean = 0, std_dev = 0;
-};
-
-Spread spread_of(const std::vector<double>& values) {
-  Spread s;
-  if (values.empty()) return s;
-  for (double v : values) s.mean += v;
-  s.mean /= static_cast<double>(values.size());
-  double squares = 0;
-  for (double v : values) squares += (v - s.mean) * (v - s.mean);
-  s.std_dev = std::sqrt(squares / static_cast<double>(values.size()));
-  return s;
 }
 
 std::vector<uint8_t> train(std::span<const uint8_t> training, const WalkForwardConfig& config) {
@@ -94,8 +70,8 @@ AggregateMetrics aggregate(const std::vector<WindowResult>& windows, const WalkF
     a.max_drawdown = std::max(a.max_drawdown, highest - running);
   }
   const auto n = static_cast<double>(windows.size());
-  const Spread rate = spread_of(rates);
-  const Spread profit = spread_of(profits);
+  const Spread rate = population_spread(rates);
+  const Spread profit = population_spread(profits);
   a.total_windows = windows.size();
   a.avg_win_rate = rate.mean;
   a.win_rate_std = rate.std_dev;
@@ -114,8 +90,8 @@ AggregateMetrics aggregate(const std::vector<WindowResult>& windows, const WalkF
 
   for (double* field : {&a.avg_win_rate, &a.win_rate_std, &a.worst_win_rate, &a.best_win_rate, &a.total_profit,
                         &a.roi, &a.max_drawdown, &a.reliability_score})
-    *field = round_to(*field, 2);
-  a.sharpe_ratio = round_to(a.sharpe_ratio, 3);
+    *field = round_half_away(*field, 2);
+  a.sharpe_ratio = round_half_away(a.sharpe_ratio, 3);
   return a;
 }
 
@@ -199,35 +175,52 @@ WalkForwardResult run_walk_forward(std::span<const uint8_t> spins, const WalkFor
   return r;
 }
 
-void to_json(nlohmann::ordered_json& j, const WalkForwardConfig& c) {
-  j = {{"train_window", c.train_window},       {"test_window", c.test_window},
-       {"step_size", c.step_size},             {"strategy", c.strategy},
-       {"numbers_to_play", c.numbers_to_play}, {"initial_capital", c.initial_capital},
-       {"chip_value", c.chip_value}};
+void write_json(JsonWriter& w, const WalkForwardConfig& c) {
+  w.begin_object();
+  w.field("train_window", c.train_window);
+  w.field("test_window", c.test_window);
+  w.field("step_size", c.step_size);
+  w.field("strategy", c.strategy);
+  w.field("numbers_to_play", c.numbers_to_play);
+  w.field("initial_capital", c.initial_capital);
+  w.field("chip_value", c.chip_value);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const WindowResult& w) {
-  j = {{"test_start", w.test_start}, {"test_end", w.test_end}, {"win_rate", w.win_rate},
-       {"profit", w.profit},         {"hits", w.hits},         {"total", w.total},
-       {"predicted_numbers", w.predicted_numbers}};
+void write_json(JsonWriter& w, const WindowResult& window) {
+  w.begin_object();
+  w.field("test_start", window.test_start);
+  w.field("test_end", window.test_end);
+  w.field("win_rate", window.win_rate);
+  w.field("profit", window.profit);
+  w.field("hits", window.hits);
+  w.field("total", window.total);
+  w.field("predicted_numbers", window.predicted_numbers);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const AggregateMetrics& a) {
-  j = {{"avg_win_rate", a.avg_win_rate},
-       {"win_rate_std", a.win_rate_std},
-       {"worst_win_rate", a.worst_win_rate},
-       {"best_win_rate", a.best_win_rate},
-       {"total_profit", a.total_profit},
-       {"roi", a.roi},
-       {"profitable_windows", a.profitable_windows},
-       {"total_windows", a.total_windows},
-       {"sharpe_ratio", a.sharpe_ratio},
-       {"max_drawdown", a.max_drawdown},
-       {"reliability_score", a.reliability_score}};
+void write_json(JsonWriter& w, const AggregateMetrics& a) {
+  w.begin_object();
+  w.field("avg_win_rate", a.avg_win_rate);
+  w.field("win_rate_std", a.win_rate_std);
+  w.field("worst_win_rate", a.worst_win_rate);
+  w.field("best_win_rate", a.best_win_rate);
+  w.field("total_profit", a.total_profit);
+  w.field("roi", a.roi);
+  w.field("profitable_windows", a.profitable_windows);
+  w.field("total_windows", a.total_windows);
+  w.field("sharpe_ratio", a.sharpe_ratio);
+  w.field("max_drawdown", a.max_drawdown);
+  w.field("reliability_score", a.reliability_score);
+  w.end_object();
 }
 
-void to_json(nlohmann::ordered_json& j, const WalkForwardResult& r) {
-  j = {{"windows", r.windows}, {"aggregate", r.aggregate}, {"config", r.config}};
+void write_json(JsonWriter& w, const WalkForwardResult& r) {
+  w.begin_object();
+  w.field("windows", r.windows);
+  w.field("aggregate", r.aggregate);
+  w.field("config", r.config);
+  w.end_object();
 }
 
 }  // namespace ravoline

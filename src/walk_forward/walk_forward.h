@@ -1,14 +1,13 @@
 #pragma once
 // Walk-forward validation: on overlapping windows of the history, a training window picks a
 // fixed count of numbers and the test window right after it is played with one chip on each.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "backtester/cancellation.h"
+#include "backtester/json_writer.h"
 
 namespace ravoline {
 
@@ -66,9 +65,9 @@ std::vector<uint8_t> train_sniper_strategy(std::span<const uint8_t> training, ui
 WalkForwardResult run_walk_forward(std::span<const uint8_t> spins, const WalkForwardConfig& config,
                                    const Cancellation& cancel = Cancellation());
 
-void to_json(nlohmann::ordered_json& j, const WalkForwardConfig& c);
-void to_json(nlohmann::ordered_json& j, const WindowResult& w);
-void to_json(nlohmann::ordered_json& j, const AggregateMetrics& a);
-void to_json(nlohmann::ordered_json& j, const WalkForwardResult& r);
+void write_json(JsonWriter& w, const WalkForwardConfig& c);
+void write_json(JsonWriter& w, const WindowResult& window);
+void write_json(JsonWriter& w, const AggregateMetrics& a);
+void write_json(JsonWriter& w, const WalkForwardResult& r);
 
 }  // namespace ravoline

@@ -36,28 +36,33 @@ test('a backtest answers the page with its figures', async () => {
   }
 });
 
+// Starts a 20,000-simulation Monte Carlo run from the page; its state is kept in window.__longRun.
+function startLongMonteCarlo(driver) {
+  return driver.executeScript(
+    `const history = Array.from({ length: 2000 }, (_, i) => (i * 7 + (i >> 3)) % 37);
+     const run = (window.__longRun = { done: false, ticks: 0, ms: 0, answer: null });
+     const timer = setInterval(() => run.ticks++, 20);
+     const started = performance.now();
+     window.__ravolineBridge
+       .invoke('run_monte_carlo', {
+         config: { history, initial_capital: 1000000, chip_value: 1, strategy: 'markov', martingale_type: 'classic',
+                   max_martingale: 3, use_kelly: false, kelly_safety: 0.2, min_history_for_prediction: 10 },
+         simulations: 20000,
+       })
+       .then((value) => (run.answer = value.simulations), (error) => (run.answer = error))
+       .finally(() => {
+         clearInterval(timer);
+         run.ms = performance.now() - started;
+         run.done = true;
+       });`,
+  );
+}
+
 test('the window stays live during a long Monte Carlo run', async () => {
   const app = await startApp();
   try {
     const { driver } = app;
-    await driver.executeScript(
-      `const history = Array.from({ length: 2000 }, (_, i) => (i * 7 + (i >> 3)) % 37);
-       const run = (window.__longRun = { done: false, ticks: 0, ms: 0, answer: null });
-       const timer = setInterval(() => run.ticks++, 20);
-       const started = performance.now();
-       window.__ravolineBridge
-         .invoke('run_monte_carlo', {
-           config: { history, initial_capital: 1000000, chip_value: 1, strategy: 'markov', martingale_type: 'classic',
-                     max_martingale: 3, use_kelly: false, kelly_safety: 0.2, min_history_for_prediction: 10 },
-           simulations: 20000,
-         })
-         .then((value) => (run.answer = value.simulations), (error) => (run.answer = error))
-         .finally(() => {
-           clearInterval(timer);
-           run.ms = performance.now() - started;
-           run.done = true;
-         });`,
-    );
+    await startLongMonteCarlo(driver);
     // A WebDriver command passes through the window's own thread: it is answered mid-run.
     assert.equal(await driver.executeScript('return window.__longRun.done'), false);
     assert.equal(await driver.getTitle(), 'Ravoline');
@@ -68,6 +73,24 @@ test('the window stays live during a long Monte Carlo run', async () => {
     assert.equal(run.answer, 20000);
     assert.ok(run.ms > 300, `the run took only ${run.ms} ms; make it longer for the test to mean something`);
     assert.ok(run.ticks >= (run.ms / 20) * 0.5, `${run.ticks} ticks in ${run.ms} ms`);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('a click sent during a long Monte Carlo run is answered before the run ends', async () => {
+  const app = await startApp();
+  try {
+    const { driver } = app;
+    await startLongMonteCarlo(driver);
+    // The top-left corner of the screen: outside the window, nothing there to react.
+    const click = await invokeFromPage(driver, 'click_at_position', { x: 2, y: 2 });
+    const doneWhenClicked = await driver.executeScript('return window.__longRun.done');
+    assert.deepEqual(click, { ok: true, value: null });
+    assert.equal(doneWhenClicked, false, 'the click was only answered once the analysis had finished');
+
+    await driver.wait(() => driver.executeScript('return window.__longRun.done'), 60000);
+    assert.equal(await driver.executeScript('return window.__longRun.answer'), 20000);
   } finally {
     await app.quit();
   }

@@ -50,31 +50,32 @@ const nlohmann::json* ArgReader::find(const char* key) const {
 
 const nlohmann::json& ArgReader::require(const char* key) const {
   const auto* v = find(key);
-  if (!v) {
-    if (!record_key_.empty()) fail(key, std::string("missing field ") + key);
-    fail(key, "command " + command_ + " missing required key " + key);
-  }
+  if (!v) fail(key, Problem::Missing);
   return *v;
 }
 
-void ArgReader::fail(const char* key, const std::string& detail) const {
-  if (!record_key_.empty()) {
-    const bool is_missing = detail.rfind("missing field ", 0) == 0;
-    throw ArgumentError(command_, record_key_, is_missing ? detail : std::string("field ") + key + ": " + detail);
-  }
-  throw ArgumentError(command_, key, detail);
+// A field of a record argument is reported under the record's key.
+void ArgReader::fail(const char* key, Problem problem, const std::string& detail) const {
+  const bool in_record = !record_key_.empty();
+  if (problem == Problem::Missing)
+    throw in_record ? ArgumentError(command_, record_key_, std::string("missing field ") + key)
+                    : ArgumentError(command_, key, "command " + command_ + " missing required key " + key);
+  throw in_record ? ArgumentError(command_, record_key_, std::string("field ") + key + ": " + detail)
+                  : ArgumentError(command_, key, detail);
 }
 
 std::vector<uint8_t> ArgReader::spins(const char* key) {
   const auto& v = require(key);
-  if (!v.is_array()) fail(key, "expected an array of integers from 0 to 255, found " + describe_json(v));
+  if (!v.is_array()) wrong_value(key, "expected an array of integers from 0 to 255, found " + describe_json(v));
   if (v.size() > kMaxSpins)
-    fail(key, "expected at most " + std::to_string(kMaxSpins) + " spins, found " + std::to_string(v.size()));
+    wrong_value(key, "expected at most " + std::to_string(kMaxSpins) + " spins, found " + std::to_string(v.size()));
   std::vector<uint8_t> out;
   out.reserve(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
     const auto n = whole_in_range(v[i], 0, 255);
-    if (!n) fail(key, "expected an integer from 0 to 255 at index " + std::to_string(i) + ", found " + describe_json(v[i]));
+    if (!n)
+      wrong_value(key, "expected an integer from 0 to 255 at index " + std::to_string(i) + ", found " +
+                           describe_json(v[i]));
     out.push_back(static_cast<uint8_t>(*n));
   }
   return out;
@@ -83,14 +84,14 @@ std::vector<uint8_t> ArgReader::spins(const char* key) {
 int32_t ArgReader::integer(const char* key) {
   const auto& v = require(key);
   const auto n = whole_in_range(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-  if (!n) fail(key, "expected a signed 32-bit integer, found " + describe_json(v));
+  if (!n) wrong_value(key, "expected a signed 32-bit integer, found " + describe_json(v));
   return static_cast<int32_t>(*n);
 }
 
 uint32_t ArgReader::count(const char* key, uint32_t most) {
   const auto& v = require(key);
   const auto n = whole_in_range(v, 0, most);
-  if (!n) fail(key, "expected a whole number from 0 to " + std::to_string(most) + ", found " + describe_json(v));
+  if (!n) wrong_value(key, "expected a whole number from 0 to " + std::to_string(most) + ", found " + describe_json(v));
   return static_cast<uint32_t>(*n);
 }
 
@@ -100,7 +101,7 @@ uint32_t ArgReader::count_or(const char* key, uint32_t fallback, uint32_t most) 
 
 double ArgReader::number(const char* key) {
   const auto& v = require(key);
-  if (!v.is_number()) fail(key, "expected a number, found " + describe_json(v));
+  if (!v.is_number()) wrong_value(key, "expected a number, found " + describe_json(v));
   return v.get<double>();
 }
 
@@ -108,13 +109,13 @@ double ArgReader::number_or(const char* key, double fallback) { return find(key)
 
 bool ArgReader::flag(const char* key) {
   const auto& v = require(key);
-  if (!v.is_boolean()) fail(key, "expected true or false, found " + describe_json(v));
+  if (!v.is_boolean()) wrong_value(key, "expected true or false, found " + describe_json(v));
   return v.get<bool>();
 }
 
 std::string ArgReader::text(const char* key) {
   const auto& v = require(key);
-  if (!v.is_string()) fail(key, "expected a string, found " + describe_json(v));
+  if (!v.is_string()) wrong_value(key, "expected a string, found " + describe_json(v));
   return v.get<std::string>();
 }
 
@@ -122,7 +123,7 @@ std::string ArgReader::text_or(const char* key, const std::string& fallback) { r
 
 ArgReader ArgReader::record(const char* key) {
   const auto& v = require(key);
-  if (!v.is_object()) fail(key, "expected an object, found " + describe_json(v));
+  if (!v.is_object()) wrong_value(key, "expected an object, found " + describe_json(v));
   return ArgReader(command_, v, key);
 }
 

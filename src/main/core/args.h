@@ -38,10 +38,16 @@ class ArgReader {
   const std::string& command() const { return command_; }
 
  private:
+  // What went wrong with an argument; each has its own wording.
+  enum class Problem { Missing, WrongValue };
+
   // The value under key; nullptr when it is missing or null.
   const nlohmann::json* find(const char* key) const;
   const nlohmann::json& require(const char* key) const;
-  [[noreturn]] void fail(const char* key, const std::string& detail) const;
+  [[noreturn]] void fail(const char* key, Problem problem, const std::string& detail = {}) const;
+  [[noreturn]] void wrong_value(const char* key, const std::string& detail) const {
+    fail(key, Problem::WrongValue, detail);
+  }
 
   ArgReader(std::string command, const nlohmann::json& args, std::string record_key)
       : command_(std::move(command)), args_(args), record_key_(std::move(record_key)) {}

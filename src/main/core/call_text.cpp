@@ -74,35 +74,40 @@ class CallReader {
   bool in_argument_ = false;
 };
 
-CommandOutcome rejection(std::string text) { return {false, nullptr, std::move(text), {}}; }
-
-CommandOutcome unreadable(std::string_view command, const CallReader& reader, const std::string& failure) {
-  if (!find_command(command)) return rejection("command " + std::string(command) + " not found");
-  return rejection(ArgumentError(std::string(command), reader.argument(), failure).what());
+// The rejection of a call whose text could not be read.
+ReadCall unreadable(std::string command, const CallReader& reader, const std::string& failure) {
+  std::string rejection = find_command(command) ? ArgumentError(command, reader.argument(), failure).what()
+                                                : "command " + command + " not found";
+  return {std::move(command), nullptr, std::move(rejection)};
 }
 
 }  // namespace
 
-CommandOutcome dispatch_call_text(std::string_view call, Platform& platform) {
+ReadCall read_call_text(std::string_view call) {
   CallReader reader(2);
   std::string failure;
-  const json parsed = reader.parse(call, failure);
+  json parsed = reader.parse(call, failure);
   if (!failure.empty()) {
     // A name that cannot be read is shown as the replacement character: no command has it.
     return unreadable(reader.command() ? *reader.command() : "\xEF\xBF\xBD", reader, failure);
   }
   const auto command = parsed.is_object() ? parsed.find("command") : parsed.end();
-  const std::string name = command != parsed.end() && command->is_string() ? command->get<std::string>() : "";
+  std::string name = command != parsed.end() && command->is_string() ? command->get<std::string>() : "";
   const auto args = parsed.is_object() ? parsed.find("args") : parsed.end();
-  return dispatch(name, args != parsed.end() ? *args : json::object(), platform);
+  return {std::move(name), args != parsed.end() ? std::move(*args) : json::object(), {}};
 }
 
-CommandOutcome dispatch_arguments_text(std::string_view command, std::string_view arguments, Platform& platform) {
+ReadCall read_arguments_text(std::string_view command, std::string_view arguments) {
   CallReader reader(1);
   std::string failure;
-  const json args = reader.parse(arguments, failure);
-  if (!failure.empty()) return unreadable(command, reader, failure);
-  return dispatch(command, args, platform);
+  json args = reader.parse(arguments, failure);
+  if (!failure.empty()) return unreadable(std::string(command), reader, failure);
+  return {std::string(command), std::move(args), {}};
+}
+
+CommandOutcome dispatch(const ReadCall& call, Platform& platform) {
+  if (!call.rejection.empty()) return {false, call.rejection, {}};
+  return dispatch(call.command, call.args, platform);
 }
 
 }  // namespace ravoline

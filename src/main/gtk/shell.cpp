@@ -11,10 +11,10 @@
 
 #include "asset_server.h"
 #include "call_text.h"
+#include "command_lanes.h"
 #include "embedded_files.h"
 #include "navigation.h"
 #include "placement.h"
-#include "serial_worker.h"
 #include "ui_thread_caller.h"
 #include "x11_capture_keys.h"
 #include "x11_pointer.h"
@@ -112,7 +112,7 @@ struct App {
   WindowShell shell;
   X11Pointer pointer;
   Platform platform;
-  std::unique_ptr<SerialWorker> worker = std::make_unique<SerialWorker>();
+  std::unique_ptr<CommandLanes> lanes = std::make_unique<CommandLanes>();
 };
 
 // --- Embedded page -----------------------------------------------------------------------
@@ -201,7 +201,7 @@ std::string reply_envelope(const CommandOutcome& outcome) {
   return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Each call arrives as one JSON text (ui/bridge.ts), parsed on the worker with the call.
+// Each call arrives as one JSON text (ui/bridge.ts), read here and run on its lane's worker.
 gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* app = static_cast<App*>(data);
   const char* page_uri = webkit_web_view_get_uri(app->view);
@@ -217,8 +217,10 @@ gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScr
   }
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), {}};
-  app->worker->post([app, pending, call = std::move(call)] {
-    pending->wire = reply_envelope(dispatch_call_text(call, app->platform));
+  ReadCall read = read_call_text(call);
+  const Lane lane = command_lane(read.command);
+  app->lanes->post(lane, [app, pending, read = std::move(read)] {
+    pending->wire = reply_envelope(dispatch(read, app->platform));
     g_idle_add(deliver_reply, pending);
   });
   return TRUE;
@@ -361,7 +363,7 @@ bool run_shell(const ShellOptions& options, std::string& error) {
   gtk_main();
 
   app.ui.stop();
-  app.worker.reset();
+  app.lanes.reset();
   g_object_unref(context);
   return true;
 }

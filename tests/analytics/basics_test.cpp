@@ -1,6 +1,9 @@
-#include "number_text.h"
+#include "backtester/basics.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace ravoline {
 namespace {
@@ -28,6 +31,17 @@ TEST(Rounding, HalvesToEvenForWholeValues) {
   EXPECT_EQ(round_half_even(-12.5), -12);
   EXPECT_EQ(round_half_even(85.49), 85);
   EXPECT_EQ(round_half_even(85.51), 86);
+}
+
+TEST(PopulationSpread, DividesByTheCount) {
+  const std::vector<double> four = {1, 2, 3, 4};
+  EXPECT_DOUBLE_EQ(population_spread(four).mean, 2.5);
+  EXPECT_DOUBLE_EQ(population_spread(four).std_dev, std::sqrt(1.25));
+  const std::vector<double> one = {-7};
+  EXPECT_EQ(population_spread(one).mean, -7);
+  EXPECT_EQ(population_spread(one).std_dev, 0);
+  EXPECT_TRUE(std::isnan(population_spread({}).mean));
+  EXPECT_TRUE(std::isnan(population_spread({}).std_dev));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "backtester/wheel.h"
-#include "number_text.h"
+#include "backtester/basics.h"
 
 namespace ravoline {
 namespace {

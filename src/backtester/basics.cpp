@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "backtester/basics.h"
 
 #include <array>
 #include <charconv>
@@ -21,6 +21,17 @@ std::string number_text(double value) {
   std::array<char, 400> buffer;
   const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   return std::string(buffer.data(), written.ptr);
+}
+
+Spread population_spread(std::span<const double> values) {
+  const auto n = static_cast<double>(values.size());
+  Spread s;
+  for (double v : values) s.mean += v;
+  s.mean /= n;
+  double squares = 0;
+  for (double v : values) squares += (v - s.mean) * (v - s.mean);
+  s.std_dev = std::sqrt(squares / n);
+  return s;
 }
 
 }  // namespace ravoline
