@@ -17,8 +17,10 @@ function installShell() {
   (window as any).webkit = {
     messageHandlers: {
       ravoline: {
-        postMessage: async ({ command }: { command: string }) =>
-          JSON.stringify({ ok: true, value: command === 'get_cursor_position' ? [pointer.x, pointer.y] : null }),
+        postMessage: async (call: string) => {
+          const { command } = JSON.parse(call) as { command: string };
+          return JSON.stringify({ ok: true, value: command === 'get_cursor_position' ? [pointer.x, pointer.y] : null });
+        },
       },
     },
   };
