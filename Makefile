@@ -1,6 +1,7 @@
 # Ravoline: `make run` opens the app, `make test` runs every test layer, `make bench` the benchmarks,
 # `make package` builds the Debian package.
 BUILD := build
+SANITIZE_BUILD := build-sanitize
 JOBS ?= 2
 NODE := scripts/with-node
 
@@ -9,8 +10,10 @@ NODE := scripts/with-node
 # tree starts at once.
 PAGE_SOURCES := $(shell find ui firebase/functions/src \( -path ui/node_modules -o -path ui/dist \) -prune -o -type f -print)
 SETTINGS := $(BUILD)/settings.sha256
+FUZZ_SECONDS ?= 600
 
-.PHONY: deps page build run test e2e bench package clean check-native check-page check-e2e check-package FORCE
+.PHONY: deps page build sanitize-build run test e2e bench fuzz package clean check-native check-sanitize \
+        check-fuzz check-page check-e2e check-package FORCE
 
 deps:
 	@scripts/install-deps
@@ -33,11 +36,22 @@ $(BUILD)/configured: $(SETTINGS) | deps
 build: page $(BUILD)/configured
 	cmake --build $(BUILD) -j$(JOBS)
 
+# The checking build (clang): core, CLI and native tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the libFuzzer target of tests/fuzz.
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DRAVOLINE_SANITIZE=ON -DRAVOLINE_APP=OFF
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+
 run: build
 	./$(BUILD)/ravoline
 
-test: build
-	$(MAKE) --no-print-directory check-native check-page check-e2e check-package
+test: build sanitize-build
+	$(MAKE) --no-print-directory check-native check-sanitize check-fuzz check-page check-e2e check-package
+
+# Fuzzes the dispatcher for FUZZ_SECONDS: `make fuzz FUZZ_SECONDS=3600`.
+fuzz: sanitize-build
+	tests/fuzz/run $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
 # The end-to-end tests alone (after a build).
 e2e: build
@@ -48,6 +62,13 @@ package: build
 
 check-native:
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+check-sanitize:
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
+
+# The regression corpus, then two minutes of fuzzing.
+check-fuzz:
+	tests/fuzz/run $(SANITIZE_BUILD) 120
 
 check-page:
 	cd ui && ../$(NODE) npx tsc --noEmit -p . && ../$(NODE) npx vitest run
@@ -65,4 +86,4 @@ bench: build
 	cd ui && ../scripts/with-xvfb ../$(NODE) node bench/window-spin.mjs
 
 clean:
-	rm -rf $(BUILD) ui/dist
+	rm -rf $(BUILD) $(SANITIZE_BUILD) ui/dist

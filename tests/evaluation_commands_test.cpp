@@ -100,6 +100,49 @@ TEST(EvaluationCommands, ConfigurationErrorsNameTheRecord) {
   }
 }
 
+// The bounds listed beside the command table: generous, and refused in the usual form.
+TEST(EvaluationCommands, BoundsOnWhatACallAccepts) {
+  const auto spins = [](size_t length) { return json(std::vector<int>(length, 7)); };
+  const auto config_of = [&](size_t length) {
+    json c = tiers_config();
+    c["history"] = spins(length);
+    return c;
+  };
+  struct Case {
+    const char* command;
+    json args;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"calculate_all_stats", {{"history", spins(100000)}}, nullptr},
+      {"calculate_all_stats", {{"history", spins(100001)}},
+       "invalid args `history` for command `calculate_all_stats`: expected at most 100000 spins, found 100001"},
+      {"run_backtest", {{"config", config_of(100001)}},
+       "invalid args `config` for command `run_backtest`: field history: expected at most 100000 spins, found "
+       "100001"},
+      {"run_monte_carlo", {{"config", config_of(10)}, {"simulations", 100000}}, nullptr},
+      {"run_monte_carlo", {{"config", config_of(10)}, {"simulations", 4294967295u}},
+       "invalid args `simulations` for command `run_monte_carlo`: expected a whole number from 0 to 100000, found "
+       "integer 4294967295"},
+      {"run_monte_carlo", {{"config", config_of(1001)}, {"simulations", 100000}},
+       "invalid args `simulations` for command `run_monte_carlo`: 100000 simulations of 1001 spins exceed the "
+       "100000000 spins one call may replay"},
+      {"run_walk_forward", {{"history", spins(100000)}, {"stepSize", 1}, {"trainWindow", 1000}},
+       "invalid args `stepSize` for command `run_walk_forward`: 98951 windows of 1050 spins exceed the 100000000 "
+       "spins one call may replay"},
+      {"run_walk_forward", {{"history", spins(100000)}, {"stepSize", 2}, {"trainWindow", 1000}}, nullptr},
+      {"run_walk_forward", {{"history", spins(100)}, {"stepSize", 1}, {"trainWindow", 4294967295u}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = call(c.command, c.args);
+    if (c.error) {
+      EXPECT_EQ(outcome.error, c.error);
+    } else {
+      EXPECT_TRUE(outcome.ok) << c.command << ": " << outcome.error;
+    }
+  }
+}
+
 TEST(EvaluationCommands, WalkForwardFillsInTheDefaults) {
   const auto outcome = call("run_walk_forward", {{"history", json::array({1, 2, 3})}});
   ASSERT_TRUE(outcome.ok) << outcome.error;

@@ -26,6 +26,12 @@ struct FakeDesktop : Pointer, Shell {
     calls.push_back(std::string("on top ") + (value ? "true" : "false"));
   }
   void set_capture_keys(bool value) override { calls.push_back(std::string("capture ") + (value ? "true" : "false")); }
+  // The save dialog's answer: the path the player picks, or nothing for a cancel.
+  std::optional<std::filesystem::path> save_choice;
+  std::optional<std::filesystem::path> choose_save_path(const std::string& suggested_name) override {
+    calls.push_back("save dialog " + suggested_name);
+    return save_choice;
+  }
 
   Platform platform() {
     return Platform{*this, *this, [this](std::chrono::milliseconds d) {

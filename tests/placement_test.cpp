@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <future>
 #include <map>
 
 namespace ravoline {
@@ -67,6 +72,37 @@ TEST(Placement, SaveCreatesFoldersAndReadsBack) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, R"({"x":12,"y":34,"width":380,"height":520})");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "quintar"), {}), 1);
+  std::filesystem::remove_all(dir);
+}
+
+// Only a regular file of at most 64 KiB is read: a named pipe must not block the start, and a
+// huge file must not be parsed.
+TEST(Placement, ReadsOnlyASmallRegularFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ravoline-placement-kinds-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string valid = R"({"x":1,"y":2,"width":380,"height":520})";
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+  };
+  const auto padded = [&](std::size_t size) { return valid + std::string(size - valid.size(), ' '); };
+
+  EXPECT_EQ(read_placement(write("at-limit", padded(kMaxPlacementFileSize))), (WindowPosition{1, 2, 380, 520}));
+  EXPECT_EQ(read_placement(write("over-limit", padded(kMaxPlacementFileSize + 1))), std::nullopt);
+  EXPECT_EQ(read_placement(write("brackets", std::string(20 << 20, '['))), std::nullopt);
+  EXPECT_EQ(read_placement(dir), std::nullopt);  // a folder
+  EXPECT_EQ(read_placement("/dev/zero"), std::nullopt);
+  std::filesystem::create_symlink(write("target", valid), dir / "link");
+  EXPECT_EQ(read_placement(dir / "link"), (WindowPosition{1, 2, 380, 520}));
+
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  auto read = std::async(std::launch::async, [&] { return read_placement(dir / "pipe"); });
+  if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "reading a named pipe blocked";
+    ::close(::open((dir / "pipe").c_str(), O_WRONLY | O_NONBLOCK));  // lets the reader go
+  }
+  EXPECT_EQ(read.get(), std::nullopt);
   std::filesystem::remove_all(dir);
 }
 

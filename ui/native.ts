@@ -225,6 +225,8 @@ export interface NativeCommands {
   get_cursor_position: { args: Record<string, never>; result: [number, number] };
   set_always_on_top: { args: { value: boolean }; result: null };
   set_capture_keys: { args: { value: boolean }; result: null };
+  /** The save dialog, opened on the download folder with the suggested name: the path written, or null when cancelled. */
+  save_text_file: { args: { suggestedName: string; content: string }; result: string | null };
   run_backtest: { args: { config: BacktestConfig }; result: BacktestResult };
   compare_strategies: { args: { config: BacktestConfig }; result: MultiStrategyResult };
   run_monte_carlo: { args: { config: BacktestConfig; simulations: number }; result: MonteCarloResult };
@@ -273,6 +275,7 @@ const everyCommand: Record<CommandName, true> = {
   get_cursor_position: true,
   set_always_on_top: true,
   set_capture_keys: true,
+  save_text_file: true,
   run_backtest: true,
   compare_strategies: true,
   run_monte_carlo: true,

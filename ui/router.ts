@@ -11,10 +11,21 @@ function locationPath(): string {
 
 export const currentPath = writable<string>(locationPath());
 
+let previous: RoutePath | null = null;
+
 /** Shows the screen of `path` without reloading the page. */
 export function navigate(path: RoutePath): void {
-  if (locationPath() !== path) history.pushState(null, '', path);
+  const from = locationPath();
+  if (from !== path) {
+    history.pushState(null, '', path);
+    if ((routePaths as readonly string[]).includes(from)) previous = from as RoutePath;
+  }
   currentPath.set(path);
+}
+
+/** The screen shown before this one, for the screens reached from several others; null after a reload. */
+export function previousPath(): RoutePath | null {
+  return previous;
 }
 
 if (typeof window !== 'undefined') {

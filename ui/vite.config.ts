@@ -1,5 +1,6 @@
 import { defineConfig } from 'vitest/config';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { emojiFont } from './emojiFont.ts';
 
 // Build-time settings of the hosted cloud: read from the environment, never committed.
 const firebaseKeys = ['API_KEY', 'AUTH_DOMAIN', 'PROJECT_ID', 'STORAGE_BUCKET', 'MESSAGING_SENDER_ID', 'APP_ID'];
@@ -9,7 +10,7 @@ const buildSettings = {
 };
 
 export default defineConfig({
-  plugins: [svelte()],
+  plugins: [svelte(), emojiFont()],
   define: { __RAVOLINE_SETTINGS__: JSON.stringify(buildSettings) },
   // The page is served from inside the executable, never downloaded: one large script (the
   // Firebase SDK is most of it) costs nothing, so the size warning is set above it.

@@ -16,6 +16,7 @@ namespace {
 constexpr std::size_t kMarkovNumbers = 7;
 constexpr std::size_t kSignatureNumbers = 9;
 constexpr std::size_t kSniperNumbersPerPredictor = 5;
+constexpr uint64_t kSpinsPerCancelCheck = 1024;
 
 enum class Strategy { Tiers, Voisins, Orphelins, Sectors, Markov, Signature, Sniper, NeverBets };
 
@@ -119,30 +120,37 @@ class Ledger {
   }
 
   // Bets `set` on the spin and settles it. False once the capital is below one chip: the
-  // replay stops there.
+  // replay stops there. It also stops, before the bet, when the bet cannot be settled in finite
+  // figures (a stake, a payout or a progression level that overflows).
   bool play(uint64_t spin_index, uint8_t number, BetSet set, uint32_t transitions) {
     const int n = std::popcount(set);
     const double stake = n * stake_per_number(n, transitions);
+    if (!std::isfinite(stake)) return false;
     if (stake > capital_) return true;  // skipped; the level stays, so a grown progression stops betting
+
+    const bool win = contains(set, number);
+    const double payout = win ? kPayout / n * stake : 0;
+    const double capital_after = capital_ - stake + payout;
+    const std::optional<uint32_t> level_after = win || config_.use_kelly ? 1u : raised_level(n, stake);
+    if (!std::isfinite(capital_after) || !level_after) return false;
 
     r_.total_staked += stake;
     covered_ += n;
-    const bool win = contains(set, number);
-    double payout = 0;
+    capital_ = capital_after;
     if (win) {
-      payout = kPayout / n * stake;
-      capital_ = capital_ - stake + payout;
       ++r_.wins;
       streak_ = std::max<int64_t>(streak_, 0) + 1;
       r_.best_streak = std::max<uint64_t>(r_.best_streak, streak_);
       accumulated_loss_ = 0;
       level_ = 1;
     } else {
-      capital_ = capital_ - stake;
       ++r_.losses;
       r_.worst_streak = std::max<uint64_t>(r_.worst_streak, -std::min<int64_t>(streak_, 0) + 1);
       streak_ = std::min<int64_t>(streak_, 0) - 1;
-      if (!config_.use_kelly) raise_level(n, stake);
+      if (!config_.use_kelly) {
+        accumulated_loss_ += stake;
+        level_ = *level_after;
+      }
     }
     if (uses_markov(strategy_)) {
       ++r_.strategy_stats.markov_predictions;
@@ -188,17 +196,18 @@ class Ledger {
     return std::min(std::max(capital_ * f * config_.kelly_safety, config_.chip_value), capital_ * 0.1);
   }
 
-  void raise_level(int n, double stake) {
-    accumulated_loss_ += stake;
-    if (!aggressive_) {
-      level_ = std::min(level_ + 1, config_.max_martingale);
-      return;
-    }
+  // The level after losing `stake` on n numbers; nothing when the aggressive progression has no
+  // finite level to go to.
+  std::optional<uint32_t> raised_level(int n, double stake) const {
+    if (!aggressive_) return std::min(level_ + 1, config_.max_martingale);
     // Aggressive: the level whose next win recovers one and a half times the losses so far.
+    const double loss = accumulated_loss_ + stake;
     const double divisor = (kPayout - n) * config_.chip_value;
-    if (divisor > 0)
-      level_ = static_cast<uint32_t>(
-          std::min(std::ceil(accumulated_loss_ * 1.5 / divisor), static_cast<double>(config_.max_martingale)));
+    if (!(divisor > 0)) return level_;
+    // An overflowed loss or chip would give infinity over infinity, or a finite loss over an
+    // infinite divisor level 0: neither is a level to bet at.
+    if (!std::isfinite(loss) || !std::isfinite(divisor)) return std::nullopt;
+    return static_cast<uint32_t>(std::min(std::ceil(loss * 1.5 / divisor), static_cast<double>(config_.max_martingale)));
   }
 
   static std::vector<uint8_t> numbers_of(BetSet set) {
@@ -232,7 +241,7 @@ class Ledger {
 
 }  // namespace
 
-BacktestResult run_backtest(const BacktestConfig& config) {
+BacktestResult run_backtest(const BacktestConfig& config, const Cancellation& cancel) {
   const auto& history = config.history;
   const uint64_t length = history.size();
   const uint64_t first_window = config.min_history_for_prediction;
@@ -240,11 +249,15 @@ BacktestResult run_backtest(const BacktestConfig& config) {
 
   const Strategy strategy = parse_strategy(config.strategy);
   Training training(strategy);
-  for (uint64_t i = length; i > length - first_window; --i) training.add_newest(history[i - 1]);
+  for (uint64_t i = length; i > length - first_window; --i) {
+    if (i % kSpinsPerCancelCheck == 0) cancel.check();
+    training.add_newest(history[i - 1]);
+  }
 
   Ledger ledger(config, strategy, length - first_window);
   // From the oldest spin with a full first window to the newest; history[t + 1 ..] is the training.
   for (uint64_t t = length - first_window; t-- > 0;) {
+    if (t % kSpinsPerCancelCheck == 0) cancel.check();
     const BetSet set = training.select_bet_numbers();
     if (set != 0 && !ledger.play(length - 1 - t, history[t], set, training.transitions())) break;
     training.add_newest(history[t]);

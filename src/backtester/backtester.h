@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backtester/cancellation.h"
 #include "backtester/json_writer.h"
 
 namespace ravoline {
@@ -67,8 +68,10 @@ struct BacktestResult {
   StrategyStats strategy_stats;
 };
 
-// Linear in the history: the predictors follow the training spins as they grow by one.
-BacktestResult run_backtest(const BacktestConfig& config);
+// Linear in the history: the predictors follow the training spins as they grow by one. The replay
+// ends early, as if the capital had run out, once a stake, the capital or the progression is no
+// longer a finite figure. `cancel` is asked once per block of replayed spins.
+BacktestResult run_backtest(const BacktestConfig& config, const Cancellation& cancel = Cancellation());
 
 void write_json(JsonWriter& w, const SpinResult& s);
 void write_json(JsonWriter& w, const StrategyStats& s);

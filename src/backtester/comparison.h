@@ -15,8 +15,8 @@ struct MultiStrategyResult {
   double best_profit = 0;
 };
 
-// The configuration's own strategy plays no part.
-MultiStrategyResult compare_strategies(const BacktestConfig& config);
+// The configuration's own strategy plays no part. `cancel` is asked within each replay.
+MultiStrategyResult compare_strategies(const BacktestConfig& config, const Cancellation& cancel = Cancellation());
 
 void write_json(JsonWriter& w, const MultiStrategyResult& r);
 

@@ -33,14 +33,15 @@ std::vector<uint8_t> shuffled_history(std::span<const uint8_t> history, uint64_t
   return spins;
 }
 
-MonteCarloResult monte_carlo_simulation(const BacktestConfig& config, uint64_t simulations) {
+MonteCarloResult monte_carlo_simulation(const BacktestConfig& config, uint64_t simulations, const Cancellation& cancel) {
   std::vector<double> profits;
   profits.reserve(simulations);
   uint64_t wins = 0, ruins = 0;
   BacktestConfig run = config;
   for (uint64_t i = 0; i < simulations; ++i) {
+    cancel.check();
     run.history = shuffled_history(config.history, i);
-    const BacktestResult result = run_backtest(run);
+    const BacktestResult result = run_backtest(run, cancel);
     profits.push_back(result.profit);
     if (result.profit > 0) ++wins;
     if (result.final_capital < config.chip_value) ++ruins;

@@ -25,7 +25,9 @@ struct MonteCarloResult {
 // compiler and standard library (a fixed generator sequence, our own shuffle and bounded draw).
 std::vector<uint8_t> shuffled_history(std::span<const uint8_t> history, uint64_t index);
 
-MonteCarloResult monte_carlo_simulation(const BacktestConfig& config, uint64_t simulations);
+// `cancel` is asked before each simulation and within each replay.
+MonteCarloResult monte_carlo_simulation(const BacktestConfig& config, uint64_t simulations,
+                                        const Cancellation& cancel = Cancellation());
 
 void write_json(JsonWriter& w, const MonteCarloResult& r);
 

@@ -1,15 +1,16 @@
 // ravoline-cli COMMAND [JSON]: the page's commands without the window, for scripts and tests.
-// Prints the answer as JSON, or the error text on standard error with exit status 1.
-// "-" in place of JSON reads the arguments from standard input. --help lists the commands.
-// It links the dispatcher and the analytics only: no GTK, WebKit or X11 to load, so it starts
-// about as fast as any program. The pointer and window commands answer "no Ravoline window in
-// the command line".
+// Prints the answer as JSON, or the error text on standard error with exit status 1 (also when
+// the answer cannot be written). "-" in place of JSON reads the arguments from standard input.
+// --help lists the commands. It links the dispatcher and the analytics only: no GTK, WebKit or
+// X11 to load, so it starts about as fast as any program. The pointer and window commands answer
+// "no Ravoline window in the command line".
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "call_text.h"
 #include "commands.h"
-#include "dispatcher.h"
 #include "headless_desktop.h"
 
 namespace {
@@ -48,19 +49,20 @@ int main(int argc, char** argv) {
   }
   std::string text = argc == 3 ? argv[2] : "{}";
   if (text == "-") text = read_all(stdin);
-  const auto args = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (args.is_discarded()) {
-    std::fputs("the arguments are not valid JSON\n", stderr);
-    return 1;
-  }
   ravoline::HeadlessDesktop desktop;
   auto platform = desktop.platform();
-  auto outcome = ravoline::dispatch(argv[1], args, platform);
+  auto outcome = ravoline::dispatch_arguments_text(argv[1], text, platform);
   if (!outcome.ok) {
     std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return 1;
   }
   outcome.wire.push_back('\n');
-  std::fwrite(outcome.wire.data(), 1, outcome.wire.size(), stdout);
+  errno = 0;
+  const bool written = std::fwrite(outcome.wire.data(), 1, outcome.wire.size(), stdout) == outcome.wire.size() &&
+                       std::fflush(stdout) == 0;
+  if (!written) {
+    std::fprintf(stderr, "ravoline-cli: cannot write the answer: %s\n", errno ? std::strerror(errno) : "write failed");
+    return 1;
+  }
   return 0;
 }

@@ -153,13 +153,15 @@ std::vector<uint8_t> train_sniper_strategy(std::span<const uint8_t> training, ui
   return picked;
 }
 
-WalkForwardResult run_walk_forward(std::span<const uint8_t> spins, const WalkForwardConfig& config) {
+WalkForwardResult run_walk_forward(std::span<const uint8_t> spins, const WalkForwardConfig& config,
+                                   const Cancellation& cancel) {
   assert(config.train_window > 0 && config.step_size > 0);
   WalkForwardResult r;
   r.config = config;
   const uint64_t length = spins.size();
   const uint64_t span = config.train_window + config.test_window;
   for (uint64_t start = 0; start + span <= length; start += config.step_size) {
+    cancel.check();
     const auto training = spins.subspan(start, config.train_window);
     const auto test = spins.subspan(start + config.train_window, config.test_window);
     auto predicted = train(training, config);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backtester/cancellation.h"
 #include "backtester/json_writer.h"
 
 namespace ravoline {
@@ -60,7 +61,9 @@ std::vector<uint8_t> train_sector_strategy(std::span<const uint8_t> training, ui
 std::vector<uint8_t> train_sniper_strategy(std::span<const uint8_t> training, uint8_t current, uint64_t k);
 
 // The windows are laid out in the order of `spins`. train_window and step_size must be above 0.
-WalkForwardResult run_walk_forward(std::span<const uint8_t> spins, const WalkForwardConfig& config);
+// `cancel` is asked before each window.
+WalkForwardResult run_walk_forward(std::span<const uint8_t> spins, const WalkForwardConfig& config,
+                                   const Cancellation& cancel = Cancellation());
 
 void write_json(JsonWriter& w, const WalkForwardConfig& c);
 void write_json(JsonWriter& w, const WindowResult& window);

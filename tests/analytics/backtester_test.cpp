@@ -88,6 +88,42 @@ TEST(Backtest, AggressiveProgressionOutgrowsTheCapitalAndStopsBetting) {
   EXPECT_DOUBLE_EQ(r.roi, -40);
 }
 
+// Figures beyond a double end the replay before the bet that cannot be settled. With a chip of
+// 1e307 the aggressive divisor overflows: its level was once made from infinity over infinity, a
+// NaN turned into level 0 and followed by zero-stake "wins".
+TEST(Backtest, OverflowingFiguresEndTheReplayCleanly) {
+  struct Case {
+    double capital, chip;
+    const char* progression;
+    bool kelly;
+  };
+  const Case cases[] = {
+      {1.7e308, 1e307, "aggressive", false},
+      {1.7e308, 1e306, "aggressive", false},
+      {1.7e308, 1e307, "classic", false},
+      {1.7e308, 1e306, "classic", true},
+      {1e308, 1e307, "classic", false},
+  };
+  for (const auto& k : cases) {
+    BacktestConfig c = tiers_config();
+    c.history.clear();
+    for (int i = 0; i < 60; ++i) c.history.push_back(static_cast<uint8_t>(i % 37));
+    c.initial_capital = k.capital;
+    c.chip_value = k.chip;
+    c.martingale_type = k.progression;
+    c.max_martingale = 100;
+    c.use_kelly = k.kelly;
+    const BacktestResult r = run_backtest(c);
+    SCOPED_TRACE(std::string(k.progression) + " chip " + std::to_string(k.chip));
+    EXPECT_TRUE(std::isfinite(r.final_capital));
+    for (const auto& s : r.spin_results) {
+      EXPECT_TRUE(std::isfinite(s.stake) && s.stake > 0) << s.stake;
+      EXPECT_TRUE(std::isfinite(s.capital_after)) << s.capital_after;
+      EXPECT_GE(s.martingale_level, 1u);
+    }
+  }
+}
+
 TEST(Backtest, HistoryShorterThanTheFirstWindowPlusTenGivesAllZeros) {
   struct Case {
     size_t length;

@@ -1,11 +1,46 @@
 // Test-only X client: acts as the player's hands through XTest.
 // Usage: x_input move X Y | x_input key KEYSYM (e.g. space, Escape) | x_input click
+//        x_input close TITLE  (the window's close button: what a window manager sends)
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Asks each top-level window titled `title` to close, as a window manager does for its close
+// button. Returns how many were asked.
+int close_windows(Display* display, const char* title) {
+  Window root_return, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) return 0;
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  int asked = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    char* name = nullptr;
+    if (!XFetchName(display, children[i], &name) || !name) continue;
+    if (std::strcmp(name, title) == 0) {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = children[i];
+      event.xclient.message_type = protocols;
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(delete_window);
+      event.xclient.data.l[1] = CurrentTime;
+      XSendEvent(display, children[i], False, NoEventMask, &event);
+      ++asked;
+    }
+    XFree(name);
+  }
+  if (children) XFree(children);
+  return asked;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   Display* display = XOpenDisplay(nullptr);
@@ -27,8 +62,13 @@ int main(int argc, char** argv) {
   } else if (argc == 2 && std::strcmp(argv[1], "click") == 0) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  } else if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
+    if (close_windows(display, argv[2]) == 0) {
+      std::fprintf(stderr, "x_input: no window titled %s\n", argv[2]);
+      return 3;
+    }
   } else {
-    std::fprintf(stderr, "usage: x_input move X Y | key KEYSYM | click\n");
+    std::fprintf(stderr, "usage: x_input move X Y | key KEYSYM | click | close TITLE\n");
     return 2;
   }
   XSync(display, False);

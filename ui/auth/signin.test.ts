@@ -1,7 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { get } from 'svelte/store';
 import { CloudError, type CloudService, type CloudUser } from '../cloud/service';
-import { canSubmitLogin, createSignIn } from './signin';
+import { setLogSink } from '../log';
+import { canSubmitLogin, createSignIn, signUpBlocker } from './signin';
+
+beforeAll(() => setLogSink(null));
 
 const ana: CloudUser = { uid: 'u1', email: 'ana@example.org', displayName: null };
 
@@ -85,7 +88,8 @@ describe('sign-in form', () => {
     expect(form().errorMessage).toBe('');
     answer.reject(new CloudError('auth/quota-exceeded', 'x'));
     await second;
-    expect(form().errorMessage).toBe('Erreur: auth/quota-exceeded');
+    // A code without a sentence of its own never shows as the code.
+    expect(form().errorMessage).toBe('Une erreur inattendue est survenue, réessayez plus tard');
   });
 
   it('moves straight to "/" when shown with an account already signed in', () => {
@@ -122,6 +126,10 @@ describe('password reset', () => {
     fill({ resetEmail: 'zoe@example.org' });
     await signIn.submitReset();
     expect(form()).toMatchObject({ errorMessage: 'Aucun compte avec cet email', successMessage: '', mode: 'forgot' });
+    // A local account has no mail service.
+    cloud.sendPasswordReset.mockRejectedValueOnce(new CloudError('auth/operation-not-allowed', 'x'));
+    await signIn.submitReset();
+    expect(form().errorMessage).toBe("La réinitialisation par email n'est pas disponible pour ce compte");
   });
 
   it('switching mode clears both banners', () => {
@@ -152,7 +160,13 @@ describe('account creation', () => {
     expect(form().mode).toBe('signup');
     expect(openExternal).not.toHaveBeenCalled();
 
-    fill({ signupEmail: ' new@example.org ', signupPassword: 'long-enough', signupConfirm: 'long-enougH' });
+    expect(signUpBlocker(form())).toBe('Saisissez un email valide (vous@exemple.com)');
+    fill({ signupEmail: ' new@example.org ' });
+    expect(signUpBlocker(form())).toBe('Choisissez un mot de passe (8 caractères minimum)');
+    fill({ signupPassword: 'long-enough' });
+    expect(signUpBlocker(form())).toBe('Confirmez le mot de passe');
+    fill({ signupConfirm: 'long-enougH' });
+    expect(signUpBlocker(form())).toBeNull();
     await signIn.submitSignUp();
     expect(form().errorMessage).toBe('Les mots de passe ne correspondent pas');
     expect(cloud.createAccount).not.toHaveBeenCalled();

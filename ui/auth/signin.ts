@@ -4,7 +4,8 @@
 import { get, writable, type Writable } from 'svelte/store';
 import { toCloudError, type CloudService } from '../cloud/service';
 import type { RoutePath } from '../router';
-import { authErrorMessage, isValidEmail } from './rules';
+import { cloudErrorText } from '../cloud/errors';
+import { isValidEmail } from './rules';
 
 export const RESET_RETURN_MS = 2000;
 
@@ -35,8 +36,21 @@ export interface SignInDeps {
 
 export const canSubmitLogin = (f: SignInForm) => isValidEmail(f.email) && f.password !== '';
 export const canSubmitReset = (f: SignInForm) => isValidEmail(f.resetEmail);
-export const canSubmitSignUp = (f: SignInForm) =>
-  isValidEmail(f.signupEmail) && f.signupPassword !== '' && f.signupConfirm !== '';
+/** Why the sign-up button is disabled (shown under it), or null when the form may be sent. */
+export function signUpBlocker(f: SignInForm): string | null {
+  if (!isValidEmail(f.signupEmail)) return 'Saisissez un email valide (vous@exemple.com)';
+  if (f.signupPassword === '') return 'Choisissez un mot de passe (8 caractères minimum)';
+  if (f.signupConfirm === '') return 'Confirmez le mot de passe';
+  return null;
+}
+export const canSubmitSignUp = (f: SignInForm) => signUpBlocker(f) === null;
+
+/** A reset the service does not offer for this account (a local account has no mail service). */
+function resetRefusal(error: unknown): string {
+  return toCloudError(error).code === 'auth/operation-not-allowed'
+    ? "La réinitialisation par email n'est pas disponible pour ce compte"
+    : cloudErrorText(error);
+}
 
 export function createSignIn({ cloud, navigate, openExternal, siteUrl }: SignInDeps) {
   const form: Writable<SignInForm> = writable({
@@ -55,15 +69,14 @@ export function createSignIn({ cloud, navigate, openExternal, siteUrl }: SignInD
   let returnTimer: ReturnType<typeof setTimeout> | null = null;
 
   const patch = (changes: Partial<SignInForm>) => form.update((f) => ({ ...f, ...changes }));
-  const failed = (error: unknown) => patch({ errorMessage: authErrorMessage(toCloudError(error).code) });
 
   /** Runs one request: ignored while another runs; sets and clears `busy`, clears the error first. */
-  async function request(work: () => Promise<void>): Promise<void> {
+  async function request(work: () => Promise<void>, sentence = cloudErrorText): Promise<void> {
     patch({ busy: true, errorMessage: '' });
     try {
       await work();
     } catch (error) {
-      failed(error);
+      patch({ errorMessage: sentence(error) });
     } finally {
       patch({ busy: false });
     }
@@ -105,7 +118,7 @@ export function createSignIn({ cloud, navigate, openExternal, siteUrl }: SignInD
           returnTimer = null;
           patch({ mode: 'login', successMessage: '' });
         }, RESET_RETURN_MS);
-      });
+      }, resetRefusal);
     },
 
     /** "Créer un compte": the site's sign-up page, or the in-page form without a site. */

@@ -4,10 +4,10 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { get } from 'svelte/store';
 import { setLogSink } from '../log';
 import { calibration } from '../stores';
-import { navigate } from '../router';
+import { navigate, previousPath } from '../router';
 import CalibrationScreen from './CalibrationScreen.svelte';
 
-vi.mock('../router', () => ({ navigate: vi.fn() }));
+vi.mock('../router', () => ({ navigate: vi.fn(), previousPath: vi.fn(() => '/settings') }));
 
 const KEY = 'quintar_calibration';
 const pointer = { x: 0, y: 0 };
@@ -17,8 +17,10 @@ function installShell() {
   (window as any).webkit = {
     messageHandlers: {
       ravoline: {
-        postMessage: async ({ command }: { command: string }) =>
-          JSON.stringify({ ok: true, value: command === 'get_cursor_position' ? [pointer.x, pointer.y] : null }),
+        postMessage: async (call: string) => {
+          const { command } = JSON.parse(call) as { command: string };
+          return JSON.stringify({ ok: true, value: command === 'get_cursor_position' ? [pointer.x, pointer.y] : null });
+        },
       },
     },
   };
@@ -120,5 +122,15 @@ describe('CalibrationScreen', () => {
     expect(screen.getByText(/Calibrez les jetons du casino/)).toBeTruthy();
     await fireEvent.click(screen.getByText('Précédent'));
     expect(navigate).toHaveBeenCalledWith('/settings');
+  });
+
+  it('goes back to the main screen when it came from its tools panel, and confirms "Sauvegarder"', async () => {
+    vi.mocked(previousPath).mockReturnValue('/');
+    render(CalibrationScreen);
+    await fireEvent.click(screen.getByText('Suivant'));
+    await fireEvent.click(screen.getByText('Sauvegarder'));
+    expect(screen.getByRole('status').textContent).toBe('✅ Calibration sauvegardée');
+    await fireEvent.click(screen.getByLabelText('Retour'));
+    expect(navigate).toHaveBeenCalledWith('/');
   });
 });

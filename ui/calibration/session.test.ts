@@ -166,8 +166,13 @@ describe('steps, delay and reset', () => {
     session.next();
     expect(view().step).toBe(1);
     expect(stored()).toBeNull();
+    expect(view().saved).toBe(false);
     session.next();
     expect(stored()).toEqual({ chips: {}, numbers: {}, doubler: null, clickDelay: 0.2 });
+    // The screen confirms the save until something changes.
+    expect(view().saved).toBe(true);
+    session.setClickDelay(0.3);
+    expect(view().saved).toBe(false);
     expect(session.previous()).toBe(false);
     expect(view().step).toBe(0);
     expect(session.previous()).toBe(true);

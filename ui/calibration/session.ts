@@ -30,6 +30,8 @@ export interface CalibrationView extends CalibrationRecord {
   chipsCalibrated: number;
   keyPointsCalibrated: number;
   tableComplete: boolean;
+  /** "Sauvegarder" was pressed and nothing changed since: the screen confirms it. */
+  saved: boolean;
 }
 
 export interface CalibrationDeps {
@@ -54,6 +56,7 @@ export function openCalibration(deps: CalibrationDeps) {
   let capture: Capture | null = null;
   let live: Position = { x: 0, y: 0 };
   let stopPolling: (() => void) | null = null;
+  let saved = false;
 
   const subscribers = new Set<(view: CalibrationView) => void>();
   const view = (): CalibrationView => ({
@@ -64,8 +67,11 @@ export function openCalibration(deps: CalibrationDeps) {
     chipsCalibrated: CHIP_VALUES.filter((v) => record.chips[chipKey(v)]).length,
     keyPointsCalibrated: KEY_POINTS.filter((k) => record.numbers[String(k.number)]).length,
     tableComplete: Object.keys(record.numbers).length >= 37,
+    saved,
   });
-  const changed = () => {
+  /** Hands the view to the subscribers; `justSaved` only from "Sauvegarder", any other change ends the confirmation. */
+  const changed = (justSaved = false) => {
+    saved = justSaved;
     const current = view();
     for (const s of subscribers) s(current);
   };
@@ -161,7 +167,10 @@ export function openCalibration(deps: CalibrationDeps) {
       if (step === 0) {
         step = 1;
         changed();
-      } else save();
+        return;
+      }
+      save();
+      changed(true);
     },
     // "Précédent": answers true when the screen should be left (from the first step).
     previous(): boolean {

@@ -14,6 +14,8 @@ import type { CloudService, DocumentData } from './service';
 export interface LocalCloudHook {
   seedDoc(path: string, data: DocumentData, merge?: boolean): Promise<void>;
   readDoc(path: string): Promise<{ exists: boolean; data: DocumentData | null }>;
+  /** The ids of a collection's documents. */
+  listDocIds(collection: string): Promise<string[]>;
   deleteDoc(path: string): Promise<void>;
   /** Creates an account (and signs it in); resolves with its uid. */
   createAccount(email: string, password: string): Promise<string>;
@@ -49,6 +51,7 @@ function hookFor(local: LocalCloud): LocalCloudHook {
       const { exists, data } = await local.admin.getDoc(path);
       return JSON.parse(JSON.stringify({ exists, data }));
     },
+    listDocIds: async (collection) => (await local.admin.listDocs(collection)).docs.map((doc) => doc.id),
     deleteDoc: (path) => local.admin.deleteDoc(path),
     createAccount: async (email, password) => (await local.createAccount(email, password)).uid,
     signOut: () => local.signOut(),

@@ -80,6 +80,8 @@ export interface LocalCloudOptions {
 export interface LocalCloudAdmin {
   setDoc(path: string, data: DocumentData, options?: SetOptions): Promise<void>;
   getDoc(path: string): Promise<DocSnapshot>;
+  /** The documents of a collection, by id. */
+  listDocs(collection: string): Promise<QuerySnapshot>;
   deleteDoc(path: string): Promise<void>;
   /** Deletes the document at `path` and every document below it. */
   deleteTree(path: string): Promise<void>;
@@ -355,6 +357,10 @@ export class LocalCloud extends CloudRefs implements CloudService {
       getDoc: async (path) => {
         await this.ready;
         return this.snapshot(path);
+      },
+      listDocs: async (collection) => {
+        await this.ready;
+        return this.runQuery(collection, {});
       },
       deleteDoc: (path) => this.write([{ kind: 'delete', path }], true),
       deleteTree: (path) =>

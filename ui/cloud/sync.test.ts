@@ -4,7 +4,7 @@ import { resetLogSink, setLogSink } from '../log';
 import { MemoryStorage } from '../main/testing/fakes';
 import { LocalCloud } from './local';
 import type { DocumentData } from './service';
-import { PENDING_PNL_KEY, createCloudSync, type PnlEntry, type SyncMethod } from './sync';
+import { KEPT_ENTRIES, PENDING_PNL_KEY, createCloudSync, type PnlEntry, type SyncMethod } from './sync';
 
 // The clock and the flush timers are fake; LocalCloud's IndexedDB (fake-indexeddb) runs on the
 // real setImmediate, so awaiting a cloud call needs no timer advance.
@@ -335,9 +335,10 @@ describe('flushBatch', () => {
     expect((await pnlEntries()).map((e) => e.value)).toEqual([2, -1, 3]);
   });
 
-  it('retries after 1000 ms and 2000 ms and keeps the last 100 entries when every attempt fails', async () => {
+  it('retries after 1000 ms and 2000 ms and keeps the last KEPT_ENTRIES entries when every attempt fails', async () => {
+    expect(KEPT_ENTRIES).toBeGreaterThanOrEqual(1000); // a long game's outage loses nothing
     const { cloud, storage, sync, uid, kept } = await setup();
-    storage.setItem(PENDING_PNL_KEY, JSON.stringify(keptEntries(uid, 95)));
+    storage.setItem(PENDING_PNL_KEY, JSON.stringify(keptEntries(uid, KEPT_ENTRIES - 5)));
     cloud.setFailure('network');
     for (let i = 0; i < 10; i++) sync.queuePNLEntry(uid, 100 + i);
     const flushed = sync.flushNow(uid);
@@ -355,10 +356,13 @@ describe('flushBatch', () => {
     ]);
     expect(linesWith('All retry attempts failed')).toHaveLength(1);
     const values = kept()!.map((e) => e.value);
-    expect(values).toHaveLength(100);
+    expect(values).toHaveLength(KEPT_ENTRIES);
     expect(values.slice(0, 3)).toEqual([6, 7, 8]);
     expect(values.slice(-10)).toEqual(Array.from({ length: 10 }, (_, i) => 100 + i));
-    expect(linesWith('[Firebase] Saved 105 PNL entries to localStorage (total: 100)')).toHaveLength(1);
+    expect(
+      // Queued entries are kept as they come, so the oldest five were already dropped from the batch.
+      linesWith(`[Firebase] Saved ${KEPT_ENTRIES} PNL entries to localStorage (total: ${KEPT_ENTRIES})`),
+    ).toHaveLength(1);
   });
 
   it('delivers on a later attempt and removes the kept entries', async () => {

@@ -20,7 +20,12 @@ export const WRITE_ATTEMPTS = 3;
 export const RETRY_WAITS_MS = [1000, 2000];
 /** Bytes of JSON text (UTF-8) a game-state copy may take. */
 export const STATE_SIZE_LIMIT = 900000;
-export const KEPT_ENTRIES = 100;
+/**
+ * Profit entries kept through an outage. Every entry of a long game must still reach the cloud once it
+ * is back (100, as once kept, lost the first half of a 200-spin outage); 5000 entries stay well inside
+ * page storage and inside one summary document.
+ */
+export const KEPT_ENTRIES = 5000;
 export const PENDING_PNL_KEY = 'quintar_pending_pnl';
 
 /** The page-storage calls this module needs (window.localStorage has them). */
@@ -275,21 +280,27 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
     return entries;
   }
 
-  /** Adds a failed batch's entries after those already kept, each once, keeping the last 100. */
+  /** Adds entries after those already kept, each once, keeping the last KEPT_ENTRIES; the kept count. */
+  function keep(entries: readonly PnlEntry[]): number {
+    const kept = readKept().entries;
+    const known = new Set(kept.map(entryKey));
+    for (const entry of entries) {
+      if (!known.has(entryKey(entry))) {
+        known.add(entryKey(entry));
+        kept.push(entry);
+      }
+    }
+    const last = kept.slice(-KEPT_ENTRIES);
+    storage!.setItem(PENDING_PNL_KEY, JSON.stringify(last));
+    return last.length;
+  }
+
+  /** Keeps a failed batch's entries. */
   function savePendingPnl(entries: readonly PnlEntry[]): void {
     if (!storage) return;
     try {
-      const kept = readKept().entries;
-      const known = new Set(kept.map(entryKey));
-      for (const entry of entries) {
-        if (!known.has(entryKey(entry))) {
-          known.add(entryKey(entry));
-          kept.push(entry);
-        }
-      }
-      const last = kept.slice(-KEPT_ENTRIES);
-      storage.setItem(PENDING_PNL_KEY, JSON.stringify(last));
-      log.info(`[Firebase] Saved ${entries.length} PNL entries to localStorage (total: ${last.length})`);
+      const total = keep(entries);
+      log.info(`[Firebase] Saved ${entries.length} PNL entries to localStorage (total: ${total})`);
     } catch (error) {
       log.error('[Firebase] Failed to save to localStorage:', error);
     }
@@ -310,7 +321,10 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
     try {
       if (!uid || !value) return;
       const ts = Date.now();
-      pendingPnl.push({ uid, value, ts, id: newEntryId(ts) });
+      const entry = { uid, value, ts, id: newEntryId(ts) };
+      pendingPnl.push(entry);
+      // Kept at once as well: an entry outlives the window closing before its batch is delivered.
+      if (storage) keep([entry]);
       scheduleFlush(uid);
     } catch (error) {
       log.error('[Firebase] ⚠️ Erreur queuePNLEntry (ignorée, capital local prioritaire):', error);
@@ -381,7 +395,8 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
       // Only this account's items leave: whatever was queued for another one waits for that account's flush.
       const own = <T extends { uid: string }>(item: T) => item.uid === uid;
       const kept = loadPendingPnl().filter(own);
-      entries = [...kept, ...pendingPnl.filter(own)];
+      const keptKeys = new Set(kept.map(entryKey));
+      entries = [...kept, ...pendingPnl.filter((entry) => own(entry) && !keptKeys.has(entryKey(entry)))];
       const methodUpdate = pendingMethodUpdate?.uid === uid ? pendingMethodUpdate : null;
       const spins = pendingSpins.filter(own);
       pendingPnl = pendingPnl.filter((entry) => !own(entry));
@@ -416,7 +431,7 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
           }
           continue;
         }
-        forgetKept(kept);
+        forgetKept(entries);
         const last = spins.at(-1);
         if (last) {
           cloud

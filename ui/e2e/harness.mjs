@@ -140,6 +140,17 @@ function processesTagged(tag, except) {
     .filter((pid) => pid !== except);
 }
 
+// The app's own process among them (not its web and network processes).
+function appProcess(tag, except) {
+  return processesTagged(tag, except).find((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/comm`, 'latin1').trim() === 'ravoline';
+    } catch {
+      return false;
+    }
+  });
+}
+
 // A restart on the same data folder must not meet the previous app's processes still holding it.
 async function waitUntilGone(tag, except, timeoutMs) {
   const deadline = Date.now() + timeoutMs;
@@ -157,8 +168,10 @@ async function waitUntilGone(tag, except, timeoutMs) {
 export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
   const port = await freePort();
   const tag = randomUUID();
+  // The driver drops the app's standard error: a shell in front of the app keeps it in a file.
+  const stderrFile = join(mkdtempSync(join(tmpdir(), 'ravoline-e2e-stderr-')), 'ravoline.log');
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome, RAVOLINE_E2E_TAG: tag, ...env },
+    env: { ...process.env, XDG_DATA_HOME: dataHome, RAVOLINE_E2E_TAG: tag, RAVOLINE_E2E_STDERR: stderrFile, ...env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let driverErrors = '';
@@ -167,7 +180,10 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
 
   const capabilities = new Capabilities();
   capabilities.setBrowserName('Ravoline');
-  capabilities.set('webkitgtk:browserOptions', { binary: appBinary, args: ['--automation'] });
+  capabilities.set('webkitgtk:browserOptions', {
+    binary: '/bin/sh',
+    args: ['-c', 'exec "$0" "$@" 2>>"$RAVOLINE_E2E_STDERR"', appBinary, '--automation'],
+  });
   const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
   await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10000);
 
@@ -188,7 +204,21 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
       }
     },
     driverErrors: () => driverErrors,
+    // What the app wrote on its standard error so far.
+    appErrors: () => (existsSync(stderrFile) ? readFileSync(stderrFile, 'utf8') : ''),
+    // The app's process id, while it runs.
+    pid: () => appProcess(tag, driverProcess.pid),
   };
+}
+
+// Resolves with the milliseconds it took process `pid` to end, or rejects after timeoutMs.
+export async function timeUntilExit(pid, timeoutMs) {
+  const started = performance.now();
+  while (existsSync(`/proc/${pid}`) && !readFileSync(`/proc/${pid}/stat`, 'latin1').includes(') Z ')) {
+    if (performance.now() - started > timeoutMs) throw new Error(`process ${pid} still runs after ${timeoutMs} ms`);
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  return performance.now() - started;
 }
 
 // Calls a native command through the page's own bridge and returns {ok, value} or {ok:false, error}.

@@ -4,8 +4,12 @@ import { Key } from 'selenium-webdriver';
 import { By, until } from './harness.mjs';
 
 export const byTestId = (id) => By.css(`[data-testid="${id}"]`);
-export const waitFor = (driver, id) => driver.wait(until.elementLocated(byTestId(id)), 15000);
-export const button = (driver, text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
+export const waitFor = (driver, id, timeoutMs = 15000) => driver.wait(until.elementLocated(byTestId(id)), timeoutMs);
+export const button = (driver, label) => driver.findElement(By.xpath(`//button[normalize-space()="${label}"]`));
+export const text = async (driver, id) => (await driver.findElement(byTestId(id))).getText();
+export const cell = (driver, n) => driver.findElement(By.css(`.table [data-number="${n}"]`));
+export const historyStrip = async (driver) =>
+  Promise.all((await driver.findElements(By.css('[data-testid="history"] .ball'))).map((ball) => ball.getText()));
 
 // Read in one script, so an element re-rendered meanwhile cannot go stale between finding and reading.
 export const textOf = (driver, id) =>
@@ -49,4 +53,23 @@ export async function methodCard(driver, name) {
     assert.equal(await next.isEnabled(), true, `${name} not found in the fixed-method view`);
     await next.click();
   }
+}
+
+// Runs one operation of the embedded cloud's test hook (ui/cloud/index.ts) in the page.
+export function cloudHook(driver, operation, ...args) {
+  return driver.executeAsyncScript(
+    `const [operation, args, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
+     Promise.resolve(window.__ravolineLocalCloud[operation](...args))
+       .then((value) => done({ ok: true, value: value ?? null }), (error) => done({ ok: false, error: String(error.code ?? error) }));`,
+    operation,
+    args,
+  );
+}
+
+// A new account, signed in; the page is reloaded onto the main screen. Resolves with its uid.
+export async function newAccount(driver, email, password = 'roulette-36') {
+  await driver.wait(() => driver.executeScript('return !!window.__ravolineLocalCloud'), 15000);
+  const account = await cloudHook(driver, 'createAccount', email, password);
+  if (!account.ok) throw new Error(`createAccount ${email}: ${account.error}`);
+  return account.value;
 }

@@ -4,14 +4,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { By, newDataHome, startApp } from './harness.mjs';
-import { button, byTestId, methodCard, signUp, waitFor } from './main-screen.mjs';
+import { button, byTestId, cell, historyStrip, methodCard, signUp, text, waitFor } from './main-screen.mjs';
 
 const EMAIL = 'joueur@example.org';
-
-const cell = (driver, n) => driver.findElement(By.css(`.table [data-number="${n}"]`));
-const text = async (driver, id) => (await driver.findElement(byTestId(id))).getText();
-const historyStrip = async (driver) =>
-  Promise.all((await driver.findElements(By.css('[data-testid="history"] .ball'))).map((ball) => ball.getText()));
 
 async function coveredNumbers(driver) {
   return driver.executeScript(

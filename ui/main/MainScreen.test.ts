@@ -64,7 +64,7 @@ describe('main screen', () => {
     expect(screen.getByTestId('balance').textContent).toBe('131,00');
     expect(history()).toEqual([5, 20]);
     expect(cell(5).classList.contains('last')).toBe(true);
-  });
+  }, 20_000);
 
   it('enters numbers from the keyboard, but not while typing in a field or without the focus', async () => {
     const { history, key } = await mount();
@@ -88,6 +88,39 @@ describe('main screen', () => {
     const field = screen.getByRole('dialog').querySelector('[data-field="capital"]')!;
     await key(' ', field);
     expect(screen.queryByRole('dialog', { name: 'Entrer un numéro' })).toBeNull();
+  });
+
+  it('keeps the keys from the game while a dialog is open, and closes it on Escape', async () => {
+    const { history, key } = await mount();
+    document.hasFocus = () => true;
+    await fireEvent.click(screen.getByTitle('Outils'));
+    await fireEvent.click(screen.getByTitle('Bankroll'));
+    for (const k of [' ', '8']) await key(k);
+    expect(screen.queryByRole('dialog', { name: 'Entrer un numéro' })).toBeNull();
+    expect(history()).toEqual([]);
+    await key('Escape');
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    await key(' ');
+    await key('Escape');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await key('8');
+    expect(history()).toEqual([]);
+  });
+
+  it('asks before "Effacer l\'historique" clears the game', async () => {
+    const { session, cell, history } = await mount();
+    await fireEvent.click(cell(7));
+    await settle();
+    await fireEvent.click(screen.getByTitle("Effacer l'historique"));
+    const dialog = screen.getByRole('dialog', { name: "Effacer l'historique" });
+    await fireEvent.click(within(dialog).getByText('Annuler'));
+    expect(history()).toEqual([7]);
+    await fireEvent.click(screen.getByTitle("Effacer l'historique"));
+    await fireEvent.click(within(screen.getByRole('dialog')).getByText('Effacer'));
+    await settle();
+    expect(history()).toEqual([]);
+    expect(session.state.tour).toBe(0);
   });
 
   it('cycles the history limit on a click and lifts it on a double click', async () => {

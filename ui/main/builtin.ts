@@ -37,6 +37,9 @@ const WHEEL_WINDOWS: [string, number][] = [
   ['Stellar 5', 19],
 ];
 
+/** Names of the wheel windows, for the method list's families. */
+export const WHEEL_WINDOW_NAMES: ReadonlySet<string> = new Set(WHEEL_WINDOWS.map(([name]) => name));
+
 export function wheelWindow(start: number): number[] {
   return Array.from({ length: 13 }, (_, i) => wheelOrder[(start + i) % wheelOrder.length]);
 }

@@ -1,5 +1,6 @@
 // What the side panels show: the export file, the alerts, the bankroll advice and the floating widget's run.
 
+import { log } from '../log';
 import { pocketColor } from '../wheel';
 import { type StatsOf, coveredNumbers, gapStats, methodBaseNumbers } from './methods';
 import { formatMoney } from './money';
@@ -34,6 +35,20 @@ export function exportCsv(state: ScreenState, now: number): ExportFile {
   };
 }
 
+/**
+ * Saves the export through `save`, which answers the file's path, or null when the player cancelled. Answers
+ * what the screen says of it (nothing after a cancel).
+ */
+export async function saveExport(file: ExportFile, save: (file: ExportFile) => Promise<string | null>): Promise<string | null> {
+  try {
+    const path = await save(file);
+    return path === null ? null : `Export enregistré : ${path}`;
+  } catch (error) {
+    log.error('[Export] Erreur enregistrement CSV:', error);
+    return "L'export n'a pas pu être enregistré";
+  }
+}
+
 export interface Alert {
   type: 'warning' | 'danger';
   method: string;
@@ -60,7 +75,9 @@ export function computeAlerts(state: ScreenState, stats: StatsOf = gapStats): Al
     }
   }
   const result = profit(state);
-  if (result <= 0.8 * state.stopLoss) {
+  if (result <= state.stopLoss) {
+    alerts.push({ type: 'danger', method: 'Capital', message: `Stop loss atteint ! (${formatMoney(result)} €)` });
+  } else if (result <= 0.8 * state.stopLoss) {
     alerts.push({ type: 'danger', method: 'Capital', message: `Proche du stop loss! (${formatMoney(result)}€)` });
   }
   return alerts;

@@ -49,6 +49,8 @@ describe('a long game through the spin handler', () => {
     for (let i = 0; i < 2000; i++) {
       await session.onNumber(Math.floor(random() * 37));
       await clock.advance(300);
+      // A player who plays on after each pause of the money limits (a run of losses, the session maximum).
+      if (s.paused) session.leaveObservation();
     }
     await play();
 

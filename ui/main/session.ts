@@ -13,6 +13,7 @@ import {
   mergeCloudMethods,
   toggleMethod as applyToggle,
 } from './methods';
+import { checkLimit } from './limits';
 import { addMoney } from './money';
 import {
   type Clock,
@@ -152,7 +153,8 @@ export interface Session {
   setRouletteType(key: string): void;
   setBonusMultiplier(value: number): void;
   setStartDialogOpen(open: boolean): void;
-  setLimit(key: keyof LossLimits, value: number): void;
+  /** Answers the refusal of a value out of range (the limit then keeps its value), or null. */
+  setLimit(key: keyof LossLimits, value: number): string | null;
   resetRuns(): void;
   enterObservation(): void;
   leaveObservation(): void;
@@ -493,9 +495,12 @@ export function createSession(deps: SessionDeps): Session {
     notify();
   }
 
-  function setLimit(key: keyof LossLimits, value: number): void {
-    if (Number.isFinite(value)) state.limits[key] = value;
+  /** A loss-management field; a value out of its range is refused with the sentence that says why. */
+  function setLimit(key: keyof LossLimits, value: number): string | null {
+    const checked = checkLimit(key, value);
+    if ('value' in checked) state.limits[key] = checked.value;
     notify();
+    return 'error' in checked ? checked.error : null;
   }
 
   function resetRuns(): void {

@@ -17,12 +17,15 @@ import { type Analysis, createAnalysis } from './analysis/panel';
 import { SNIPER_NAME } from './methods';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
 import { type Placement, createPlacement } from './placement';
+import { moneyLimitsEngine } from './limits';
+import { exportCsv, saveExport } from './panels';
 import { coreEngines } from './play';
 import { type Session, type SessionDeps, createSession } from './session';
 import { type Simulation, createSimulation } from './simulation';
 import { type Sniper, type SniperActions, createSniper } from './sniper/engine';
 import { type SuiveuseActions, createSuiveuse } from './suiveuse';
 import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './trackers';
+import { spinUndoEngine } from './undo';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
 export interface ScreenActions {
@@ -42,6 +45,12 @@ export interface ScreenActions {
   ai?: AiActions;
   /** The Suiveuse tab. */
   suiveuse?: SuiveuseActions;
+  /** Takes the last spin back whole (capital, profit, progression, counters). */
+  undoSpin?: () => void;
+  /** The loss banner's close button. */
+  dismissLossBanner?: () => void;
+  /** "Export CSV" through the save dialog; answers what the screen says of it (null after a cancel). */
+  exportCsv?: () => Promise<string | null>;
 }
 
 export interface MainScreen {
@@ -81,17 +90,22 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
   });
   const ai = createAi({ trackers, cache, session: () => session });
   const suiveuse = createSuiveuse({ trackers, cache, clock, random, session: () => session });
+  const undo = spinUndoEngine();
+  const limits = moneyLimitsEngine();
+  // The undo's snapshot comes before any step; the money limits follow the accounting and the outcome runs.
   // In the order of the spin's steps: the AI's learning (3), the counts (5), the native refresh (5), the
   // session learning (6), the targeting (7), then the money; the models' outcome update runs before the outcome
-  // runs of the core engines, the AI's strategy and Suiveuse Pro's list after them; the AI's regeneration (12)
-  // comes before any later generator.
+  // runs of the core engines, the AI's strategy and Suiveuse Pro's list after them and the limits; the AI's
+  // regeneration (12) comes before any later generator.
   const engines = [
+    undo,
     trackersEngine(trackers),
     nativeCacheEngine(cache),
     sessionLearningEngine(trackers),
     sniper.engine,
     adaptiveEngine(models),
     ...coreEngines(),
+    limits,
     ai.engine,
     suiveuse.engine,
   ];
@@ -118,6 +132,13 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     },
     simulation,
     sniper: sniper.actions,
+    undoSpin: () => {
+      if (undo.undo(session.state)) session.changed();
+    },
+    dismissLossBanner: () => {
+      limits.dismissBanner();
+      session.changed();
+    },
     ...(native && {
       placement: createPlacement({
         state: session.state,
@@ -130,6 +151,10 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
       setAlwaysOnTop: async (value: boolean) => {
         await native.call('set_always_on_top', { value });
       },
+      exportCsv: () =>
+        saveExport(exportCsv(session.state, deps.clock.now()), ({ name, content }) =>
+          native.call('save_text_file', { suggestedName: name, content }),
+        ),
     }),
   };
   return { session, actions, predictors, sniper };

@@ -1,5 +1,6 @@
 // The account tab's rules: what a password change refuses before asking the service, and the
 // text shown for a failed password check.
+import { cloudErrorText } from '../cloud/errors';
 import { toCloudError } from '../cloud/service';
 
 export const MIN_NEW_PASSWORD_LENGTH = 6;
@@ -15,8 +16,7 @@ export function passwordChangeRefusal(newPassword: string, confirmation: string)
 // enumeration protection is on (the default for new projects), "auth/wrong-password" before.
 const WRONG_PASSWORD_CODES = new Set(['auth/wrong-password', 'auth/invalid-credential']);
 
-/** `wrongPasswordText` for a refused password, else the service's own message. */
+/** `wrongPasswordText` for a refused password, else the sentence for the failure. */
 export function passwordErrorText(error: unknown, wrongPasswordText: string): string {
-  const { code, message } = toCloudError(error);
-  return WRONG_PASSWORD_CODES.has(code) ? wrongPasswordText : message;
+  return WRONG_PASSWORD_CODES.has(toCloudError(error).code) ? wrongPasswordText : cloudErrorText(error);
 }

@@ -107,7 +107,7 @@ describe('the account tab', () => {
     await until(() => form().referral.link.startsWith(SITE));
     cloud.setFailure('permission-denied', 1);
     await screen.saveProfile();
-    expect(form()).toMatchObject({ successMessage: '', errorMessage: 'Accès refusé' });
+    expect(form()).toMatchObject({ successMessage: '', errorMessage: "Vous n'avez pas accès à ces données" });
   });
 
   it('deletes the account after the password: its documents, the account, then the sign-in screen', async () => {

@@ -6,6 +6,7 @@ import { DELETE_ACCOUNT_DATA_FUNCTION, REQUEST_WITHDRAWAL_FUNCTION } from '../..
 import { log } from '../log';
 import { toCloudError, type CloudService, type CloudUser, type Unsubscribe } from '../cloud/service';
 import type { RoutePath } from '../router';
+import { cloudErrorText } from '../cloud/errors';
 import { passwordChangeRefusal, passwordErrorText } from './account';
 import { euros } from './format';
 import { canWithdraw, emptyReferral, generateReferralCode, referralDelivery, referralLink, type ReferralView } from './referral';
@@ -86,7 +87,6 @@ export function createSettingsScreen({
 
   const patch = (changes: Partial<SettingsForm>) => form.update((f) => ({ ...f, ...changes }));
   const clearBanners = () => patch({ successMessage: '', errorMessage: '' });
-  const messageOf = (error: unknown) => toCloudError(error).message;
 
   function onReferral(snapshot: { exists: boolean; data: Record<string, unknown> | null }, uid: string): void {
     const { figures, create } = referralDelivery(snapshot, () => generateReferralCode(random), now());
@@ -158,7 +158,7 @@ export function createSettingsScreen({
         await cloud.updateDisplayName(displayName);
         patch({ successMessage: 'Profil mis à jour avec succès' });
       } catch (error) {
-        patch({ errorMessage: messageOf(error) });
+        patch({ errorMessage: cloudErrorText(error) });
       }
     },
 
@@ -213,7 +213,7 @@ export function createSettingsScreen({
         const amount = typeof answer?.amount === 'number' ? answer.amount : f.referral.earnings;
         patch({ successMessage: `Demande de retrait de ${euros(amount)} envoyée !` });
       } catch (error) {
-        patch({ errorMessage: `Erreur: ${messageOf(error)}` });
+        patch({ errorMessage: `Erreur: ${cloudErrorText(error)}` });
       } finally {
         patch({ withdrawalRunning: false });
       }

@@ -67,6 +67,8 @@ void ArgReader::fail(const char* key, Problem problem, const std::string& detail
 std::vector<uint8_t> ArgReader::spins(const char* key) {
   const auto& v = require(key);
   if (!v.is_array()) wrong_value(key, "expected an array of integers from 0 to 255, found " + describe_json(v));
+  if (v.size() > kMaxSpins)
+    wrong_value(key, "expected at most " + std::to_string(kMaxSpins) + " spins, found " + std::to_string(v.size()));
   std::vector<uint8_t> out;
   out.reserve(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
@@ -86,14 +88,16 @@ int32_t ArgReader::integer(const char* key) {
   return static_cast<int32_t>(*n);
 }
 
-uint32_t ArgReader::count(const char* key) {
+uint32_t ArgReader::count(const char* key, uint32_t most) {
   const auto& v = require(key);
-  const auto n = whole_in_range(v, 0, std::numeric_limits<uint32_t>::max());
-  if (!n) wrong_value(key, "expected a whole number from 0 to 4294967295, found " + describe_json(v));
+  const auto n = whole_in_range(v, 0, most);
+  if (!n) wrong_value(key, "expected a whole number from 0 to " + std::to_string(most) + ", found " + describe_json(v));
   return static_cast<uint32_t>(*n);
 }
 
-uint32_t ArgReader::count_or(const char* key, uint32_t fallback) { return find(key) ? count(key) : fallback; }
+uint32_t ArgReader::count_or(const char* key, uint32_t fallback, uint32_t most) {
+  return find(key) ? count(key, most) : fallback;
+}
 
 double ArgReader::number(const char* key) {
   const auto& v = require(key);

@@ -11,6 +11,9 @@
 
 namespace ravoline {
 
+// The longest spin list a command accepts (the command table in commands.cpp lists every bound).
+inline constexpr std::size_t kMaxSpins = 100000;
+
 struct ArgumentError : std::runtime_error {
   ArgumentError(const std::string& command, const std::string& key, const std::string& detail);
 };
@@ -19,10 +22,11 @@ class ArgReader {
  public:
   ArgReader(std::string command, const nlohmann::json& args) : command_(std::move(command)), args_(args) {}
 
+  // At most kMaxSpins numbers.
   std::vector<uint8_t> spins(const char* key);
   int32_t integer(const char* key);
-  uint32_t count(const char* key);
-  uint32_t count_or(const char* key, uint32_t fallback);
+  uint32_t count(const char* key, uint32_t most = UINT32_MAX);
+  uint32_t count_or(const char* key, uint32_t fallback, uint32_t most = UINT32_MAX);
   double number(const char* key);
   double number_or(const char* key, double fallback);
   bool flag(const char* key);

@@ -18,6 +18,7 @@ class HeadlessDesktop final : public Pointer, public Shell {
   void release_left() override { refuse(); }
   void set_always_on_top(bool) override { refuse(); }
   void set_capture_keys(bool) override { refuse(); }
+  std::optional<std::filesystem::path> choose_save_path(const std::string&) override { refuse(); }
 
   Platform platform() { return Platform{*this, *this}; }
 

@@ -1,6 +1,11 @@
 #include "placement.h"
 
+#include "platform.h"
+#include "text_file.h"
+
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,7 +13,6 @@
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace ravoline {
 namespace {
@@ -73,30 +77,32 @@ std::filesystem::path placement_path(const PlacementEnvironment& env) {
 }
 
 std::optional<WindowPosition> read_placement(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_placement(text.str());
+  // Non-blocking: opening a named pipe put in the file's place must not wait for a writer.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= static_cast<off_t>(kMaxPlacementFileSize)) {
+    // One byte more than allowed tells a file that grew since fstat.
+    text.resize(kMaxPlacementFileSize + 1);
+    size_t length = 0;
+    for (ssize_t got; length < text.size() && (got = ::read(fd, text.data() + length, text.size() - length)) > 0;)
+      length += static_cast<size_t>(got);
+    text.resize(length);
+  }
+  ::close(fd);
+  if (text.empty() || text.size() > kMaxPlacementFileSize) return std::nullopt;
+  return parse_placement(text);
 }
 
 void save_placement(const std::filesystem::path& file, const WindowPosition& position) {
   std::error_code ignored;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-  const auto temporary = std::filesystem::path(file).concat(".tmp");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << format_placement(position);
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary, ignored);
-      return;
-    }
+  try {
+    write_text_file(file, format_placement(position));
+  } catch (const CommandFailure&) {
+    // The placement is a convenience: a window that cannot save it still closes.
   }
-  std::error_code rename_failed;
-  std::filesystem::rename(temporary, file, rename_failed);
-  if (rename_failed) std::filesystem::remove(temporary, ignored);
 }
 
 }  // namespace ravoline

@@ -35,7 +35,11 @@ PlacementEnvironment process_environment();
 std::filesystem::path user_data_folder(const PlacementEnvironment& env);
 std::filesystem::path placement_path(const PlacementEnvironment& env);
 
-// Nothing when the file is missing, unreadable or invalid.
+// A placement file is a few dozen bytes; anything larger is not one.
+inline constexpr std::size_t kMaxPlacementFileSize = 64 * 1024;
+
+// Nothing when the file is missing, unreadable or invalid, not a regular file (a folder, a named
+// pipe, a device) or larger than kMaxPlacementFileSize.
 std::optional<WindowPosition> read_placement(const std::filesystem::path& file);
 
 // Creates the folders, writes a temporary file and renames it over the old one. Never throws.

@@ -4,18 +4,18 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "asset_server.h"
+#include "call_text.h"
 #include "command_lanes.h"
-#include "dispatcher.h"
 #include "embedded_files.h"
 #include "navigation.h"
 #include "placement.h"
+#include "ui_thread_caller.h"
 #include "x11_capture_keys.h"
 #include "x11_pointer.h"
 
@@ -34,48 +34,17 @@ constexpr bool kCloudHosts = true;
 constexpr bool kCloudHosts = false;
 #endif
 
-// Runs work on the UI thread for a command running on the worker, and waits for it.
-// Once the window is gone, waiting callers are released with a failure instead.
-class UiThreadCaller {
- public:
-  void call(std::function<void()> work) {
-    struct Call {
-      std::function<void()> work;
-      UiThreadCaller* caller;
-      bool done = false;
-    };
-    Call call{std::move(work), this};
-    {
-      std::lock_guard lock(mutex_);
-      if (stopped_) throw CommandFailure("the Ravoline window is closed");
-    }
-    g_main_context_invoke(
-        nullptr,
-        [](gpointer data) -> gboolean {
-          auto* c = static_cast<Call*>(data);
-          c->work();
-          std::lock_guard lock(c->caller->mutex_);
-          c->done = true;
-          c->caller->finished_.notify_all();
-          return G_SOURCE_REMOVE;
-        },
-        &call);
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return call.done || stopped_; });
-    if (!call.done) throw CommandFailure("the Ravoline window is closed");
-  }
-
-  void stop() {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    finished_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable finished_;
-  bool stopped_ = false;
-};
+// Queues a function on the GTK main loop from any thread.
+void post_to_ui_thread(std::function<void()> work) {
+  using Work = std::function<void()>;
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<Work*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new Work(std::move(work)), [](gpointer data) { delete static_cast<Work*>(data); });
+}
 
 // Calls window.__ravolineEmit(name, payload) in the page; on the UI thread only.
 void emit_to_page(WebKitWebView* view, std::string_view name, const nlohmann::json& payload) {
@@ -97,6 +66,30 @@ class WindowShell : public Shell {
   void set_capture_keys(bool value) override {
     if (value) capture_keys_.start();
     else capture_keys_.stop();
+  }
+
+  // GTK's save dialog over the window, on the download folder (the home folder without one).
+  std::optional<std::filesystem::path> choose_save_path(const std::string& suggested_name) override {
+    std::optional<std::filesystem::path> chosen;
+    ui_.call([&] {
+      GtkWidget* dialog = gtk_file_chooser_dialog_new("Enregistrer l'export", window_, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                      "_Annuler", GTK_RESPONSE_CANCEL, "_Enregistrer",
+                                                      GTK_RESPONSE_ACCEPT, nullptr);
+      GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+      gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+      const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+      gtk_file_chooser_set_current_folder(chooser, downloads ? downloads : g_get_home_dir());
+      gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
+      if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (char* file = gtk_file_chooser_get_filename(chooser)) {
+          chosen = file;
+          g_free(file);
+        }
+      }
+      gtk_widget_destroy(dialog);
+    });
+    return chosen;
   }
 
  private:
@@ -127,8 +120,11 @@ struct App {
         environment(process_environment()),
         placement_file(placement_path(environment)),
         policy(content_security_policy(kCloudHosts)),
+        ui(post_to_ui_thread),
         shell(window, view, ui),
-        platform{pointer, shell} {}
+        platform{pointer, shell} {
+    platform.cancel = Cancellation([this] { return closing.load(); });
+  }
 
   bool automation;
   PlacementEnvironment environment;
@@ -137,6 +133,7 @@ struct App {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   UiThreadCaller ui;
+  std::atomic<bool> closing{false};  // set when the window is gone: long analyses stop
   WindowShell shell;
   X11Pointer pointer;
   Platform platform;
@@ -236,6 +233,7 @@ std::string reply_envelope(const CommandOutcome& outcome) {
   return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// Each call arrives as one JSON text (ui/bridge.ts), read here and run on its lane's worker.
 gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* app = static_cast<App*>(data);
   const char* page_uri = webkit_web_view_get_uri(app->view);
@@ -243,19 +241,18 @@ gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScr
     webkit_script_message_reply_return_error_message(reply, "messages are only accepted from the Ravoline page");
     return TRUE;
   }
-  char* text = jsc_value_to_json(message, 0);
-  auto call = nlohmann::json::parse(text ? text : "", nullptr, false);
-  g_free(text);
-  std::string name = call.is_object() && call.contains("command") && call["command"].is_string()
-                         ? call["command"].get<std::string>()
-                         : std::string();
-  nlohmann::json args = call.is_object() && call.contains("args") ? call["args"] : nlohmann::json::object();
-
+  std::string call;
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    if (text) call = text;
+    g_free(text);
+  }
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), {}};
-  const Lane lane = command_lane(name);
-  app->lanes->post(lane, [app, pending, name = std::move(name), args = std::move(args)] {
-    pending->wire = reply_envelope(dispatch(name, args, app->platform));
+  ReadCall read = read_call_text(call);
+  const Lane lane = command_lane(read.command);
+  app->lanes->post(lane, [app, pending, read = std::move(read)] {
+    pending->wire = reply_envelope(dispatch(read, app->platform));
     g_idle_add(deliver_reply, pending);
   });
   return TRUE;
@@ -367,7 +364,10 @@ void create_window(App& app, WebKitWebContext* context) {
 
   g_signal_connect(app.window, "delete-event", G_CALLBACK(on_close_request), &app);
   g_signal_connect(app.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     static_cast<App*>(data)->view = nullptr;  // no more events to deliver
+                     auto* app = static_cast<App*>(data);
+                     app->view = nullptr;  // no more events to deliver
+                     app->ui.stop();       // no more window calls
+                     app->closing = true;  // a running analysis stops, so the process ends at once
                    }),
                    &app);
 }

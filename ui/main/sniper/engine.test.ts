@@ -10,6 +10,7 @@ import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, numbersIn } from '../tes
 import { FakeNative } from '../testing/native';
 import { seededRandom } from '../testing/random';
 import { calibration } from '../../stores';
+import { LIMIT_RANGES } from '../limits';
 import { buildMainScreen } from '../wiring';
 import { pocketAt } from '../../wheel';
 import { DealerChangeDetector, throwVariance } from './dealer';
@@ -55,6 +56,8 @@ async function open({ storage = new MemoryStorage(), seed = 5, native = null as 
   await clock.advance(0);
   await session.startNewGame(game());
   const s = session.state;
+  // Runs of misses are what these tests play: the automatic pause waits as long as a player may let it.
+  s.limits.autoPauseAfterLosses = LIMIT_RANGES.autoPauseAfterLosses.max;
   const method = () => s.methods.find(isSniper)!;
   const play = async (...numbers: number[]) => {
     for (const n of numbers) await session.onNumber(n);

@@ -1,0 +1,120 @@
+// Every screen and dialog in the real window, at 380×520 and 320×400: the layout, font and accessibility
+// checks of layout.mjs, with a screenshot of each under build/screens/. A new screen is one more `check`.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
+import { By, startApp, until } from './harness.mjs';
+import { checkScreen } from './layout.mjs';
+import { byTestId, signUp } from './main-screen.mjs';
+
+const byTitle = (title) => By.css(`[title="${title}"]`);
+const byText = (text) => By.xpath(`//button[normalize-space()="${text}"]`);
+const inDialog = (text) => By.xpath(`//*[@role="dialog"]//button[normalize-space()="${text}"]`);
+
+/** Runs `steps` in a fresh app (signed up first unless `signedIn` is false); fails with every fault found. */
+async function screensOf(steps, { signedIn = true } = {}) {
+  const app = await startApp();
+  const faults = [];
+  try {
+    const { driver } = app;
+    const click = async (locator) => (await driver.wait(until.elementLocated(locator), 10000)).click();
+    const check = async (name) => {
+      const found = await checkScreen(driver, name);
+      for (const fault of found) console.log(fault);
+      faults.push(...found);
+    };
+    if (signedIn) {
+      await signUp(driver, 'joueur@example.org');
+      // A few numbers, so that the history, the widget and the method cards have something to show.
+      for (const n of [17, 5, 32, 0, 20, 11]) await click(By.css(`.table [data-number="${n}"]`));
+    } else {
+      await driver.wait(until.elementLocated(byTestId('auth-screen')), 15000);
+    }
+    await steps({ driver, click, check });
+  } finally {
+    await app.quit();
+  }
+  assert.deepEqual(faults, []);
+}
+
+test('the sign-in screens', () =>
+  screensOf(
+    async ({ click, check }) => {
+      await check('signin');
+      await click(byText('Mot de passe oublié ?'));
+      await check('password-reset');
+      await click(byText('Retour'));
+      await click(byText('Créer un compte'));
+      await check('signup');
+    },
+    { signedIn: false },
+  ));
+
+test('the main screen, its tabs and its views', () =>
+  screensOf(async ({ click, check }) => {
+    await check('main');
+    for (const tab of ['Suiveuse', 'Sniper', 'Méthodes']) {
+      await click(By.xpath(`//button[@role="tab" and normalize-space()="${tab}"]`));
+      await check(`main-tab-${tab.toLowerCase()}`);
+    }
+    await click(By.css('[aria-label="Page suivante"]'));
+    await check('main-methods-list');
+    await click(By.xpath('//button[@role="tab" and normalize-space()="Racetrack"]'));
+    await check('main-racetrack');
+  }));
+
+test("the main screen's dialogs and panels", () =>
+  screensOf(async ({ driver, click, check }) => {
+    const close = () => click(By.css('[role="dialog"] [aria-label="Fermer"]'));
+    await click(byText('▶ Démarrer'));
+    await check('start-dialog');
+    await click(inDialog('Annuler'));
+    await click(byTitle('Outils'));
+    await check('tools');
+    for (const [title, name] of [
+      ['Historique', 'sessions'],
+      ['Bankroll', 'bankroll'],
+      ['Gestion Pertes', 'loss-management'],
+    ]) {
+      await click(byTitle(title));
+      await check(name);
+      await close();
+      await click(byTitle('Outils'));
+    }
+    await click(byTitle('Alertes'));
+    await check('alerts');
+    await close();
+    await click(byTitle("Effacer l'historique"));
+    await check('clear-confirmation');
+    await click(inDialog('Annuler'));
+    await click(byTitle('Statistiques'));
+    await check('method-statistics');
+    await close();
+    await driver.findElement(By.css('body')).sendKeys(' ');
+    await check('quick-entry');
+    await driver.findElement(By.css('body')).sendKeys(Key.ESCAPE);
+  }));
+
+test('calibration, settings and the route-error page', () =>
+  screensOf(async ({ driver, click, check }) => {
+    await click(byTitle('Outils'));
+    await click(byTitle('Calibration'));
+    await driver.wait(until.elementLocated(byTestId('calibration-screen')), 10000);
+    await check('calibration-chips');
+    await click(byText('Suivant'));
+    await check('calibration-table');
+    await click(By.css('[aria-label="Retour"]'));
+    await driver.wait(until.elementLocated(byTestId('main-screen')), 10000);
+
+    await click(byTitle('Paramètres'));
+    await driver.wait(until.elementLocated(byTestId('settings-screen')), 10000);
+    for (const tab of await driver.findElements(By.css('[role="tab"]'))) {
+      const name = (await tab.getText()).trim().toLowerCase();
+      await tab.click();
+      await check(`settings-${name}`);
+    }
+
+    await driver.executeScript(`history.pushState(null, '', '/nulle-part'); dispatchEvent(new PopStateEvent('popstate'));`);
+    await driver.wait(until.elementLocated(byTestId('route-error')), 10000);
+    await check('route-error');
+  }));

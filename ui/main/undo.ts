@@ -1,0 +1,65 @@
+// The full undo of the last spin: the game as it was before that spin (history, capital, profit, progression,
+// method counters, observation) is kept from one spin to the next, so a mistyped number can be taken back
+// whole. "Supprimer le dernier numéro" stays the plain removal of the number.
+
+import type { SpinEngine } from './engine';
+import type { ScreenState } from './state';
+
+/** What lives beside the game rather than in it: the screen's flags and the panel's limits stay as they are. */
+type Game = Omit<ScreenState, 'busy' | 'refreshCounter' | 'startDialogOpen' | 'limits'>;
+
+/**
+ * A copy of the game that the spin cannot reach: every container that a step changes in place is copied
+ * (a deep clone of the whole state costs milliseconds; this costs microseconds).
+ */
+function gameOf(state: ScreenState): Game {
+  const { busy: _busy, refreshCounter: _refresh, startDialogOpen: _dialog, limits: _limits, ...game } = state;
+  return {
+    ...game,
+    history: [...state.history],
+    methods: state.methods.map((m) => ({ ...m, fixedNumbers: [...m.fixedNumbers] })),
+    trackedNumbers: state.trackedNumbers.map((t) => ({ ...t })),
+    gapCounters: { ...state.gapCounters },
+    observation: structuredClone(state.observation),
+  };
+}
+
+export interface SpinUndoEngine extends SpinEngine {
+  view(): { available: boolean };
+  /** Puts the game back as it was before the last spin; false when there is no such spin to take back. */
+  undo(state: ScreenState): boolean;
+}
+
+/** Registered first, so that its snapshot is taken before any other engine touches the spin. */
+export function spinUndoEngine(): SpinUndoEngine {
+  let before: Game | null = null;
+  /** The history the last spin left: any later change of the history (a removal, a restore) ends the undo. */
+  let historyAfter: readonly number[] | null = null;
+  let state: ScreenState | null = null;
+
+  const available = () => before !== null && state !== null && state.history === historyAfter;
+
+  return {
+    name: 'undo',
+    beforeSpin(spin) {
+      state = spin.state;
+      before = gameOf(spin.state);
+      historyAfter = null;
+    },
+    afterHistory(spin) {
+      historyAfter = spin.state.history;
+    },
+    reset() {
+      before = null;
+      historyAfter = null;
+    },
+    view: () => ({ available: available() }),
+    undo(target) {
+      if (!available() || target.busy || target !== state) return false;
+      Object.assign(target, before);
+      before = null;
+      historyAfter = null;
+      return true;
+    },
+  };
+}
