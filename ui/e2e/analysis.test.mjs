@@ -37,7 +37,10 @@ async function type(driver, n) {
 
 /** Clicks a panel button and waits for the result it fills. */
 async function run(driver, label, resultId) {
-  await panelButton(driver, label).click();
+  const target = await panelButton(driver, label);
+  // Into the middle of the panel's scrolling body: a button at its lower edge is not clickable.
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', target);
+  await target.click();
   await driver.wait(async () => (await driver.findElements(byTestId(resultId))).length > 0, 30000, `${label}: no result`);
   return text(driver, resultId);
 }
