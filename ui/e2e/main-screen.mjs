@@ -15,6 +15,15 @@ export const historyStrip = async (driver) =>
 export const textOf = (driver, id) =>
   driver.executeScript('const el = document.querySelector(`[data-testid="${arguments[0]}"]`); return el ? el.innerText : null', id);
 
+/**
+ * Clicks an element of a dialog's scrolling body: the driver scrolls the window, not the dialog's body, so
+ * an element below the body's fold is first brought to its middle.
+ */
+export async function clickInView(driver, element) {
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', element);
+  await element.click();
+}
+
 /** Creates an account on the sign-up form and waits for the main screen. */
 export async function signUp(driver, email, password = 'roulette-36') {
   await waitFor(driver, 'auth-screen');
