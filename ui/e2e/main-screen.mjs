@@ -52,6 +52,24 @@ export async function startGameWithoutStops(driver) {
   await button(driver, 'Valider & démarrer').click();
 }
 
+/** Types a value in a field of the loss-management panel ("Outils", "Gestion Pertes") and closes it. */
+export async function setLossLimit(driver, label, value) {
+  await driver.findElement(By.css('[title="Outils"]')).click();
+  await driver.findElement(By.css('[title="Gestion Pertes"]')).click();
+  const field = await driver.findElement(By.xpath(`//label[contains(., "${label}")]/input[@type="number"]`));
+  // Typed over the selected value: a field emptied first is refused on its own.
+  await driver.executeScript('arguments[0].select()', field);
+  await field.sendKeys(String(value), Key.TAB);
+  await driver.findElement(By.css('[role="dialog"] [aria-label="Fermer"]')).click();
+}
+
+/** SNIPER's automatic mode off ("AUTO-BET" to "MANUAL"), so that only the methods a test enables play. */
+export async function sniperManual(driver) {
+  await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Sniper"]')).click();
+  await button(driver, 'AUTO-BET').click();
+  await driver.wait(async () => (await textOf(driver, 'sniper-auto'))?.trim() === 'MANUAL', 5000);
+}
+
 /** Pages through the fixed-method view to the card of a method. */
 export async function methodCard(driver, name) {
   await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Méthodes"]')).click();

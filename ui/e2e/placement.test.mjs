@@ -2,9 +2,8 @@
 // X client's window standing for the casino's layout, and a fast simulation runs to its end.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Key } from 'selenium-webdriver';
 import { By, openRecorderWindow, startApp, until } from './harness.mjs';
-import { button, byTestId, clickInView, methodCard, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
+import { button, byTestId, clickInView, methodCard, setLossLimit, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
 
 // The casino's window, in screen coordinates, clear of ours (centred on the 1280×1024 display).
 const CASINO = { x: 850, y: 40, width: 420, height: 300 };
@@ -57,13 +56,7 @@ test('"Miser" clicks the chip, each covered number in increasing order and the d
     await driver.findElement(By.css('.table [data-number="20"]')).click();
     await driver.wait(async () => (await textOf(driver, 'level')) === 'x2', 5000);
 
-    await driver.findElement(By.css('[title="Outils"]')).click();
-    await driver.findElement(By.css('[title="Gestion Pertes"]')).click();
-    const limit = await driver.findElement(By.xpath('//label[contains(., "Limite de Mise Totale")]/input[@type="number"]'));
-    // Typed over the selected value: emptying the field first would be refused on its own.
-    await driver.executeScript('arguments[0].select()', limit);
-    await limit.sendKeys('30', Key.TAB);
-    await driver.findElement(By.css('[role="dialog"] [aria-label="Fermer"]')).click();
+    await setLossLimit(driver, 'Limite de Mise Totale', 30);
 
     const bet = await driver.findElement(By.css('button.bet'));
     // The floating widget lies over the bottom of the window: the player scrolls the button to the middle.

@@ -15,6 +15,7 @@ import type { RandomSource } from './adaptive/random';
 import { type AiActions, createAi } from './aiEngine';
 import { SNIPER_NAME } from './methods';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
+import { heldByLimit } from './observation';
 import { type Placement, createPlacement } from './placement';
 import { moneyLimitsEngine } from './limits';
 import { exportCsv, saveExport } from './panels';
@@ -109,7 +110,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
   const session: Session = createSession({ ...deps, engines });
   const wait = (ms: number) => new Promise<void>((resolve) => clock.setTimeout(resolve, ms));
   const simulation = createSimulation({
-    isPaused: () => session.state.paused,
+    isPaused: () => heldByLimit(session.state),
     onNumber: (n) => session.onNumber(n),
     playSniper: () => {
       session.playOnly(SNIPER_NAME);
