@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { By, newDataHome, startApp } from './harness.mjs';
-import { button, byTestId, signUp, textOf, waitFor } from './main-screen.mjs';
+import { button, byTestId, signUp, sniperManual, textOf, waitFor } from './main-screen.mjs';
 
 const screens = resolve(import.meta.dirname, '../../build/screens');
 const TWELVE = [4, 19, 33, 7, 12, 26, 15, 32, 21, 9, 28, 17];
@@ -56,6 +56,7 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
   try {
     const { driver } = app;
     await signUp(driver, 'ia@example.org');
+    await sniperManual(driver);
 
     await enter(driver, TWELVE);
     await tab(driver, 'IA').click();
@@ -65,7 +66,8 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
     // The AI's numbers with 0 and the last number, all staked on the table.
     assert.ok(thirteen.includes(0) && thirteen.includes(17));
     assert.deepEqual(await covered(driver), thirteen);
-    assert.match(await text(driver, 'ai-quality'), /^⚖️BAL · (🔥 FORT|✓ OK|⚠️ Faible)$/);
+    // The page is built without the emoji presentation selector (U+FE0F): its own font draws them as emoji.
+    assert.match(await text(driver, 'ai-quality'), /^⚖\uFE0F?BAL · (🔥 FORT|✓ OK|⚠\uFE0F? Faible)$/u);
     await screenshots(driver, 'ia');
 
     await driver.findElement(byTestId('ai-count')).click();

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, startApp } from './harness.mjs';
-import { signUp } from './main-screen.mjs';
+import { button, signUp } from './main-screen.mjs';
 
 const WHEEL = [
   0, 32, 15, 19, 4, 21, 2, 25, 17, 34, 6, 27, 13, 36, 11, 30, 8, 23, 10, 5, 24, 16, 33, 1, 20, 14, 31, 9, 22, 18,
@@ -33,6 +33,7 @@ test('20 numbers on the table fill the cache from the native side; the import co
     // Three numbers, then a cleared history: the Markov counts keep those two transitions.
     await enter(driver, [5, 17, 22]);
     await driver.findElement(By.css('[aria-label="Effacer l\'historique"]')).click();
+    await button(driver, 'Effacer').click();
     await driver.wait(async () => (await historyLength(driver)) === 0, 5000);
 
     await enter(driver, THROWN.slice(0, 19));

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, newDataHome, startApp, timeUntilExit, xInput } from './harness.mjs';
-import { button, cloudHook, methodCard, newAccount, waitFor } from './main-screen.mjs';
+import { button, clickInView, cloudHook, methodCard, newAccount, waitFor } from './main-screen.mjs';
 
 // Spins `numbers` through the table's own click handlers, one frame apart; answers the tour shown.
 function spin(driver, numbers) {
@@ -30,7 +30,7 @@ async function startGame(driver) {
     await input.clear();
     await input.sendKeys(value);
   }
-  await driver.findElement(By.css('[data-chip="3"]')).click();
+  await clickInView(driver, await driver.findElement(By.css('[data-chip="3"]')));
   await button(driver, 'Valider & démarrer').click();
   const card = await methodCard(driver, 'Douzaine Or');
   await card.findElement(By.css('[role="switch"]')).click();

@@ -15,6 +15,15 @@ export const historyStrip = async (driver) =>
 export const textOf = (driver, id) =>
   driver.executeScript('const el = document.querySelector(`[data-testid="${arguments[0]}"]`); return el ? el.innerText : null', id);
 
+/**
+ * Clicks an element of a dialog's scrolling body: the driver scrolls the window, not the dialog's body, so
+ * an element below the body's fold is first brought to its middle.
+ */
+export async function clickInView(driver, element) {
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', element);
+  await element.click();
+}
+
 /** Creates an account on the sign-up form and waits for the main screen. */
 export async function signUp(driver, email, password = 'roulette-36') {
   await waitFor(driver, 'auth-screen');
@@ -41,6 +50,24 @@ export async function startGameWithoutStops(driver) {
     await input.sendKeys(value);
   }
   await button(driver, 'Valider & démarrer').click();
+}
+
+/** Types a value in a field of the loss-management panel ("Outils", "Gestion Pertes") and closes it. */
+export async function setLossLimit(driver, label, value) {
+  await driver.findElement(By.css('[title="Outils"]')).click();
+  await driver.findElement(By.css('[title="Gestion Pertes"]')).click();
+  const field = await driver.findElement(By.xpath(`//label[contains(., "${label}")]/input[@type="number"]`));
+  // Typed over the selected value: a field emptied first is refused on its own.
+  await driver.executeScript('arguments[0].select()', field);
+  await field.sendKeys(String(value), Key.TAB);
+  await driver.findElement(By.css('[role="dialog"] [aria-label="Fermer"]')).click();
+}
+
+/** SNIPER's automatic mode off ("AUTO-BET" to "MANUAL"), so that only the methods a test enables play. */
+export async function sniperManual(driver) {
+  await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Sniper"]')).click();
+  await button(driver, 'AUTO-BET').click();
+  await driver.wait(async () => (await textOf(driver, 'sniper-auto'))?.trim() === 'MANUAL', 5000);
 }
 
 /** Pages through the fixed-method view to the card of a method. */

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { By, newDataHome, startApp } from './harness.mjs';
-import { button, byTestId, cell, historyStrip, methodCard, signUp, text, waitFor } from './main-screen.mjs';
+import { button, byTestId, cell, clickInView, historyStrip, methodCard, signUp, text, waitFor } from './main-screen.mjs';
 
 const EMAIL = 'joueur@example.org';
 
@@ -25,7 +25,7 @@ test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a re
     const capital = await driver.findElement(By.css('[data-field="capital"]'));
     await capital.clear();
     await capital.sendKeys('100');
-    await driver.findElement(By.css('[data-chip="3"]')).click();
+    await clickInView(driver, await driver.findElement(By.css('[data-chip="3"]')));
     await button(driver, 'Valider & démarrer').click();
     await driver.wait(async () => (await text(driver, 'balance')) === '100,00', 5000);
     assert.equal(await text(driver, 'chip'), '1€');

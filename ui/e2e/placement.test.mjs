@@ -2,9 +2,8 @@
 // X client's window standing for the casino's layout, and a fast simulation runs to its end.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Key } from 'selenium-webdriver';
 import { By, openRecorderWindow, startApp, until } from './harness.mjs';
-import { button, byTestId, methodCard, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
+import { button, byTestId, clickInView, methodCard, setLossLimit, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
 
 // The casino's window, in screen coordinates, clear of ours (centred on the 1280×1024 display).
 const CASINO = { x: 850, y: 40, width: 420, height: 300 };
@@ -30,9 +29,9 @@ function targetOf(layout, x, y) {
 async function startGameAtOneEuro(driver) {
   await button(driver, '▶ Démarrer').click();
   const dialog = await driver.findElement(By.css('[role="dialog"]'));
-  await dialog.findElement(By.css('[data-chip="3"]')).click();
+  await clickInView(driver, await dialog.findElement(By.css('[data-chip="3"]')));
   for (const label of ['Toujours jouer le 0', 'Jouer la répétition']) {
-    await dialog.findElement(By.xpath(`.//label[normalize-space()="${label}"]/input`)).click();
+    await clickInView(driver, await dialog.findElement(By.xpath(`.//label[normalize-space()="${label}"]/input`)));
   }
   await button(driver, 'Valider & démarrer').click();
   await driver.wait(async () => (await textOf(driver, 'chip')) === '1€', 5000);
@@ -57,12 +56,7 @@ test('"Miser" clicks the chip, each covered number in increasing order and the d
     await driver.findElement(By.css('.table [data-number="20"]')).click();
     await driver.wait(async () => (await textOf(driver, 'level')) === 'x2', 5000);
 
-    await driver.findElement(By.css('[title="Outils"]')).click();
-    await driver.findElement(By.css('[title="Gestion Pertes"]')).click();
-    const limit = await driver.findElement(By.xpath('//label[contains(., "Limite de Mise Totale")]/input[@type="number"]'));
-    await limit.clear();
-    await limit.sendKeys('30', Key.TAB);
-    await driver.findElement(By.css('[role="dialog"] [aria-label="Fermer"]')).click();
+    await setLossLimit(driver, 'Limite de Mise Totale', 30);
 
     const bet = await driver.findElement(By.css('button.bet'));
     // The floating widget lies over the bottom of the window: the player scrolls the button to the middle.

@@ -6,18 +6,15 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { Key } from 'selenium-webdriver';
-import { By, newDataHome, startApp, until } from './harness.mjs';
+import { By, newDataHome, startApp } from './harness.mjs';
+import { button, byTestId, cell, clickInView, waitFor } from './main-screen.mjs';
 
 const EMAIL = 'parieur@example.org';
 const FIRST_PASSWORD = 'roulette-36';
 const NEW_PASSWORD = 'zero-vert-37';
 const screens = resolve(import.meta.dirname, '../../build/screens');
 
-const byTestId = (id) => By.css(`[data-testid="${id}"]`);
-const waitFor = (driver, id) => driver.wait(until.elementLocated(byTestId(id)), 15000);
-const button = (driver, text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
 const tab = (driver, name) => driver.findElement(By.xpath(`//button[@role="tab" and normalize-space()="${name}"]`));
-const cell = (driver, n) => driver.findElement(By.css(`.table [data-number="${n}"]`));
 // Read in one script, so a re-rendered element cannot go stale between finding and reading.
 const text = (driver, id) =>
   driver.executeScript('const el = document.querySelector(`[data-testid="${arguments[0]}"]`); return el ? el.innerText.trim() : null', id);
@@ -62,7 +59,7 @@ async function startGame(driver) {
   const capital = await driver.findElement(By.css('[data-field="capital"]'));
   await capital.clear();
   await capital.sendKeys('300');
-  await driver.findElement(By.css('[data-chip="3"]')).click();
+  await clickInView(driver, await driver.findElement(By.css('[data-chip="3"]')));
   await button(driver, 'Valider & démarrer').click();
   await driver.wait(async () => (await text(driver, 'balance')) === '300,00', 5000);
 }

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { By, newDataHome, startApp, until } from './harness.mjs';
-import { button, byTestId, signUp } from './main-screen.mjs';
+import { button, byTestId, setLossLimit, signUp } from './main-screen.mjs';
 
 const screens = resolve(import.meta.dirname, '../../build/screens');
 const checkbox = (driver, label) => driver.findElement(By.xpath(`//label[contains(., "${label}")]/input`));
@@ -60,6 +60,8 @@ test('twelve numbers in automatic mode: SNIPER targets from the third, its card,
       if (await box.isSelected()) await box.click();
     }
     await button(driver, 'Valider & démarrer').click();
+    // Nine misses in a row are what this game plays: the automatic pause waits as long as it can.
+    await setLossLimit(driver, 'Pause auto après pertes', 15);
     await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Sniper"]')).click();
     await driver.wait(until.elementLocated(byTestId('sniper-card')), 5000);
     assert.equal(await text(driver, 'sniper-auto'), 'AUTO-BET');

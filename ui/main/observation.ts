@@ -94,6 +94,14 @@ interface ObservedGame {
   lastBet: number;
 }
 
+/**
+ * Play is held by a stop limit: paused, and not merely observing (observation keeps entering numbers,
+ * only without stakes, so a simulation runs on through it).
+ */
+export function heldByLimit(state: Pick<ObservedGame, 'paused' | 'observation'>): boolean {
+  return state.paused && !state.observation.on;
+}
+
 export function enterObservation(state: ObservedGame): void {
   state.paused = true;
   state.observation = initialObservation(true);

@@ -5,6 +5,7 @@ import { wheelOrder } from '../wheel';
 import { createSession } from './session';
 import { type SimulationView, createSimulation, drawNumber, standardNormal, winRate } from './simulation';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from './testing/fakes';
+import { openScreen, quietGame } from './testing/screen';
 
 beforeAll(() => setLogSink(null));
 
@@ -198,6 +199,26 @@ describe('a simulation over the real session', () => {
     expect(session.state.methods.filter((m) => m.enabled).map((m) => m.name)).toEqual(['SNIPER']);
     await clock.advance(10 * 50);
     expect([session.state.tour, session.state.history.length, session.state.history[0]]).toEqual([50, 50, get(simulation).last]);
+  });
+
+  it('runs on through observation mode, and a stop limit ends it', async () => {
+    const { session, actions, clock, s } = await openScreen({ sniperAutomatic: true });
+    const simulation = actions.simulation!;
+    simulation.setInterval(10);
+    await session.startNewGame(quietGame());
+    simulation.start();
+    await clock.advance(10 * 20);
+    session.enterObservation();
+    await clock.advance(10 * 500);
+    expect([get(simulation).running, get(simulation).done, s.tour, s.observation.on]).toEqual([false, 500, 500, true]);
+
+    // SNIPER stakes from the third number: its first outcome, won or lost, reaches one of these limits.
+    await session.startNewGame(quietGame({ stopGain: 1, stopLoss: -1 }));
+    simulation.start();
+    await clock.advance(10 * 500);
+    expect(get(simulation).running).toBe(false);
+    expect(get(simulation).done).toBeLessThan(500);
+    expect(s.paused).toBe(true);
   });
 
   it('the win rate is all methods\' hits over the spins, as a whole percentage', () => {

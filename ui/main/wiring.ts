@@ -16,6 +16,7 @@ import { type AiActions, createAi } from './aiEngine';
 import { type Analysis, createAnalysis } from './analysis/panel';
 import { SNIPER_NAME } from './methods';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
+import { heldByLimit } from './observation';
 import { type Placement, createPlacement } from './placement';
 import { moneyLimitsEngine } from './limits';
 import { exportCsv, saveExport } from './panels';
@@ -112,7 +113,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
   const session: Session = createSession({ ...deps, engines });
   const wait = (ms: number) => new Promise<void>((resolve) => clock.setTimeout(resolve, ms));
   const simulation = createSimulation({
-    isPaused: () => session.state.paused,
+    isPaused: () => heldByLimit(session.state),
     onNumber: (n) => session.onNumber(n),
     playSniper: () => {
       session.playOnly(SNIPER_NAME);
