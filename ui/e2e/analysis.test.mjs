@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { Key } from 'selenium-webdriver';
 import { By, startApp } from './harness.mjs';
-import { button, byTestId, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
+import { button, byTestId, clickInView, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
 
 const screens = resolve(import.meta.dirname, '../../build/screens');
 /** 120 numbers from a small seeded generator: no pattern a tracker would lock on to. */
@@ -37,10 +37,7 @@ async function type(driver, n) {
 
 /** Clicks a panel button and waits for the result it fills. */
 async function run(driver, label, resultId) {
-  const target = await panelButton(driver, label);
-  // Into the middle of the panel's scrolling body: a button at its lower edge is not clickable.
-  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', target);
-  await target.click();
+  await clickInView(driver, await panelButton(driver, label));
   await driver.wait(async () => (await driver.findElements(byTestId(resultId))).length > 0, 30000, `${label}: no result`);
   return text(driver, resultId);
 }
@@ -92,7 +89,7 @@ test('120 typed numbers: the analysis panel runs every native evaluation and dra
     assert.match(await text(driver, 'bias-sector'), /^Secteurs : /);
 
     // The distance wheel: the background refresh or the button brings the heatmap.
-    await driver.findElement(By.xpath('//*[@data-testid="distance-tracker"]//button')).click();
+    await clickInView(driver, await driver.findElement(By.xpath('//*[@data-testid="distance-tracker"]//button')));
     await waitFor(driver, 'distance-wheel');
     const pockets = await driver.executeScript(
       'return [...document.querySelectorAll(\'[data-testid="distance-wheel"] text[data-number]\')].map((t) => Number(t.textContent))',
@@ -100,7 +97,7 @@ test('120 typed numbers: the analysis panel runs every native evaluation and dra
     assert.deepEqual([...pockets].sort((a, b) => a - b), Array.from({ length: 37 }, (_, i) => i));
     assert.equal(await driver.executeScript('return document.querySelectorAll(\'[data-testid="distance-wheel"] path[data-distance]\').length'), 37);
 
-    await driver.findElement(By.css('[role="switch"][aria-label="Backtester HP (Natif)"]')).click();
+    await clickInView(driver, await driver.findElement(By.css('[role="switch"][aria-label="Backtester HP (Natif)"]')));
     await waitFor(driver, 'backtester');
 
     const backtest = await run(driver, 'Lancer Backtest', 'backtest-result');
