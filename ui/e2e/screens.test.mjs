@@ -93,6 +93,12 @@ test("the main screen's dialogs and panels", () =>
     await driver.findElement(By.css('body')).sendKeys(' ');
     await check('quick-entry');
     await driver.findElement(By.css('body')).sendKeys(Key.ESCAPE);
+    await click(By.css('[aria-label="Mode Simulation"]'));
+    await check('simulation');
+    await close();
+    await click(By.css('header button[aria-label="Analyse"]'));
+    await check('analysis');
+    await close();
   }));
 
 test('calibration, settings and the route-error page', () =>
