@@ -3,12 +3,10 @@
 // restart. Screenshots of both tabs go to build/screens/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
 import { By, newDataHome, startApp } from './harness.mjs';
+import { SCROLL_MAIN_TO_END, saveScreenshots } from './layout.mjs';
 import { button, byTestId, signUp, sniperManual, textOf, waitFor } from './main-screen.mjs';
 
-const screens = resolve(import.meta.dirname, '../../build/screens');
 const TWELVE = [4, 19, 33, 7, 12, 26, 15, 32, 21, 9, 28, 17];
 
 const tab = (driver, name) => driver.findElement(By.xpath(`//button[@role="tab" and normalize-space()="${name}"]`));
@@ -35,19 +33,6 @@ const covered = async (driver) =>
   sorted(await driver.executeScript(`return [...document.querySelectorAll('.table [data-number].covered')].map((c) => c.dataset.number)`));
 const trackedChips = (driver) => texts(driver, '[data-testid="tracked-numbers"] [data-tracked]');
 
-async function screenshots(driver, name) {
-  mkdirSync(screens, { recursive: true });
-  for (const [width, height] of [[380, 520], [320, 400]]) {
-    await driver.manage().window().setRect({ width, height });
-    await driver.wait(async () => (await driver.executeScript('return window.innerWidth')) === width, 5000);
-    // The methods panel at the bottom of the screen, scrolled into view on the small window.
-    await driver.executeAsyncScript(
-      "const m = document.querySelector('.main-screen'); m.scrollTop = m.scrollHeight; requestAnimationFrame(() => requestAnimationFrame(arguments[0]))",
-    );
-    writeFileSync(join(screens, `main-${name}-${width}x${height}.png`), await driver.takeScreenshot(), 'base64');
-  }
-  await driver.manage().window().setRect({ width: 380, height: 520 });
-}
 
 test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps its chips after a restart', async () => {
   const dataHome = newDataHome();
@@ -68,7 +53,7 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
     assert.deepEqual(await covered(driver), thirteen);
     // The page is built without the emoji presentation selector (U+FE0F): its own font draws them as emoji.
     assert.match(await text(driver, 'ai-quality'), /^⚖\uFE0F?BAL · (🔥 FORT|✓ OK|⚠\uFE0F? Faible)$/u);
-    await screenshots(driver, 'ia');
+    await saveScreenshots(driver, [['main-ia', SCROLL_MAIN_TO_END]]);
 
     await driver.findElement(byTestId('ai-count')).click();
     await driver.wait(async () => (await text(driver, 'ai-count')) === '17', 5000);
@@ -90,7 +75,7 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
     await enter(driver, later);
     await driver.wait(async () => (await trackedChips(driver)).length === 4, 5000);
     assert.deepEqual(await trackedChips(driver), [`${tracked}x2`, ...later.map(String)]);
-    await screenshots(driver, 'suiveuse');
+    await saveScreenshots(driver, [['main-suiveuse', SCROLL_MAIN_TO_END]]);
   } finally {
     await app.quit();
   }

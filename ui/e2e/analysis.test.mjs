@@ -4,13 +4,11 @@
 // go to build/screens/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
 import { Key } from 'selenium-webdriver';
 import { By, startApp } from './harness.mjs';
+import { saveScreenshots } from './layout.mjs';
 import { button, byTestId, clickInView, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
 
-const screens = resolve(import.meta.dirname, '../../build/screens');
 /** 120 numbers from a small seeded generator: no pattern a tracker would lock on to. */
 const NUMBERS = (() => {
   let x = 20261216;
@@ -42,31 +40,6 @@ async function run(driver, label, resultId) {
   return text(driver, resultId);
 }
 
-async function screenshots(driver) {
-  mkdirSync(screens, { recursive: true });
-  for (const [width, height] of [
-    [380, 520],
-    [320, 400],
-  ]) {
-    await driver.manage().window().setRect({ width, height });
-    await driver.wait(async () => (await driver.executeScript('return window.innerWidth')) === width, 5000);
-    for (const [part, where] of [
-      ['top', 0],
-      ['backtest', 0.4],
-      ['monte-carlo', 0.62],
-      ['bottom', 1],
-    ]) {
-      await driver.executeAsyncScript(
-        `const body = document.querySelector('[data-testid="analysis-panel"]').closest('.body');
-         body.scrollTop = (body.scrollHeight - body.clientHeight) * arguments[0];
-         requestAnimationFrame(() => requestAnimationFrame(arguments[1]))`,
-        where,
-      );
-      writeFileSync(join(screens, `analysis-${part}-${width}x${height}.png`), await driver.takeScreenshot(), 'base64');
-    }
-  }
-  await driver.manage().window().setRect({ width: 380, height: 520 });
-}
 
 test('120 typed numbers: the analysis panel runs every native evaluation and draws the distance wheel', async () => {
   const app = await startApp();
@@ -126,7 +99,15 @@ test('120 typed numbers: the analysis panel runs every native evaluation and dra
     assert.equal(await text(driver, 'walk-forward-windows'), '0');
     assert.equal((await driver.findElements(byTestId('analysis-message'))).length, 0, await text(driver, 'analysis-message'));
 
-    await screenshots(driver);
+    // The panel's body scrolled to four places: its top, the backtest, Monte Carlo and its end.
+    const scrolledTo = (where) =>
+      `const body = document.querySelector('[data-testid="analysis-panel"]').closest('.body'); body.scrollTop = (body.scrollHeight - body.clientHeight) * ${where}`;
+    await saveScreenshots(driver, [
+      ['analysis-top', scrolledTo(0)],
+      ['analysis-backtest', scrolledTo(0.4)],
+      ['analysis-monte-carlo', scrolledTo(0.62)],
+      ['analysis-bottom', scrolledTo(1)],
+    ]);
 
     // The cross closes the panel.
     await driver.findElement(By.css('[role="dialog"][aria-label="Analyse"] button[aria-label="Fermer"]')).click();

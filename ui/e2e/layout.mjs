@@ -169,3 +169,24 @@ export async function checkScreen(driver, name) {
   await setSize(driver, ...SIZES[0]);
   return [...new Set(faults)];
 }
+
+/**
+ * Saves screenshots at both sizes (the window is left at the default size): for each [name, script] shot,
+ * `script` (when given) runs in the page first, to scroll to what the shot shows; the file is
+ * build/screens/<name>-<width>x<height>.png.
+ */
+export async function saveScreenshots(driver, shots) {
+  mkdirSync(screensDir, { recursive: true });
+  for (const [width, height] of SIZES) {
+    await setSize(driver, width, height);
+    for (const [name, script] of shots) {
+      if (script) await driver.executeScript(script);
+      await driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));');
+      writeFileSync(join(screensDir, `${name}-${width}x${height}.png`), await driver.takeScreenshot(), 'base64');
+    }
+  }
+  await setSize(driver, ...SIZES[0]);
+}
+
+/** The page script that scrolls the main screen to its end (the methods panel). */
+export const SCROLL_MAIN_TO_END = "const screen = document.querySelector('[data-testid=\"main-screen\"]'); screen.scrollTop = screen.scrollHeight";

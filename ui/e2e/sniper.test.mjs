@@ -3,12 +3,10 @@
 // of the table are its targets, and its memory and mode are still there after a restart.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
 import { By, newDataHome, startApp, until } from './harness.mjs';
+import { SCROLL_MAIN_TO_END, saveScreenshots } from './layout.mjs';
 import { button, byTestId, setLossLimit, signUp } from './main-screen.mjs';
 
-const screens = resolve(import.meta.dirname, '../../build/screens');
 const checkbox = (driver, label) => driver.findElement(By.xpath(`//label[contains(., "${label}")]/input`));
 const text = async (driver, id) => (await driver.findElement(byTestId(id))).getText();
 const sorted = (list) => [...list].sort((a, b) => a - b);
@@ -28,22 +26,6 @@ async function enter(driver, n) {
   await driver.wait(async () => (await historyLength(driver)) === before + 1, 5000);
 }
 
-/** The card at both window sizes. */
-async function screenshots(driver) {
-  mkdirSync(screens, { recursive: true });
-  for (const [width, height] of [
-    [380, 520],
-    [320, 400],
-  ]) {
-    await driver.manage().window().setRect({ width, height });
-    await driver.wait(async () => (await driver.executeScript('return window.innerWidth')) === width, 5000);
-    // The screen scrolls to its end, where the card is.
-    await driver.executeScript('const screen = document.querySelector(\'[data-testid="main-screen"]\'); screen.scrollTop = screen.scrollHeight');
-    await driver.sleep(200);
-    writeFileSync(join(screens, `sniper-${width}x${height}.png`), await driver.takeScreenshot(), 'base64');
-  }
-  await driver.manage().window().setRect({ width: 380, height: 520 });
-}
 
 test('twelve numbers in automatic mode: SNIPER targets from the third, its card, its memory after a restart', async () => {
   const dataHome = newDataHome();
@@ -96,7 +78,7 @@ test('twelve numbers in automatic mode: SNIPER targets from the third, its card,
     // Written at the tenth number: the runs from the third to the ninth counted their followers.
     assert.equal(Object.values(stored.followPatterns).reduce((sum, next) => sum + Object.values(next).reduce((a, b) => a + b, 0), 0), 8);
 
-    await screenshots(driver);
+    await saveScreenshots(driver, [['sniper', SCROLL_MAIN_TO_END]]);
 
     // The FIXE mode is kept in the saved game.
     await button(driver, 'FIXE').click();
