@@ -278,20 +278,28 @@ export function recentPerformance(
   history: number[],
   context: PlayContext,
   window = 30,
+  numbers: number[] = methodNumbers(method, context),
 ): RecentPerformance {
-  const recent = history.slice(0, window);
-  if (recent.length === 0) return { hits: 0, total: 0, pct: 0, trend: 'neutral' };
-  const numbers = new Set(methodNumbers(method, context));
-  const hitCount = (spins: number[]) => spins.filter((n) => numbers.has(n)).length;
-  const hits = hitCount(recent);
-  const total = recent.length;
-  let trend: Trend = 'neutral';
+  const total = Math.min(history.length, window);
+  if (total === 0) return { hits: 0, total: 0, pct: 0, trend: 'neutral' };
+  // One pass over the window, the newer half and the older half counted apart; the detector runs this
+  // for every method on every spin.
+  const covered = new Uint8Array(37);
+  for (const n of numbers) if (n >= 0 && n <= 36) covered[n] = 1;
   const half = Math.floor(total / 2);
+  let newerHits = 0;
+  let olderHits = 0;
+  for (let i = 0; i < total; i++) {
+    if (covered[history[i]] === 1) {
+      if (i < half) newerHits += 1;
+      else olderHits += 1;
+    }
+  }
+  const hits = newerHits + olderHits;
+  let trend: Trend = 'neutral';
   if (half > 2) {
-    const newer = hitCount(recent.slice(0, half)) / half;
-    const older = hitCount(recent.slice(half)) / (total - half);
-    const p1 = newer * 100;
-    const p2 = older * 100;
+    const p1 = (newerHits / half) * 100;
+    const p2 = (olderHits / (total - half)) * 100;
     if (p1 > p2 + 5) trend = 'up';
     else if (p2 > p1 + 5) trend = 'down';
   }
@@ -329,9 +337,10 @@ export function detectorRanking(
     if (!byName.has(method.name) || method.fromFirebase) byName.set(method.name, method);
   }
   const entries = [...byName.values()].map((method) => {
-    const perf = recentPerformance(method, history, context, window);
+    const numbers = methodNumbers(method, context);
+    const perf = recentPerformance(method, history, context, window, numbers);
     const gap = stats(method, history, context, gaps);
-    const theo = (methodNumbers(method, context).length / 37) * 100;
+    const theo = (numbers.length / 37) * 100;
     const delta = perf.pct - theo;
     const trendBonus = perf.trend === 'up' ? 5 : perf.trend === 'down' ? -3 : 0;
     const score = perf.pct + (delta > 0 ? delta * 2 : delta) + Math.min(gap.currentGap * 2, 20) + trendBonus;
