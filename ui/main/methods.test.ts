@@ -182,6 +182,17 @@ describe('recent performance and detector', () => {
     expect(ranking.some((e) => e.method.name === 'Ravoline AI' || e.method.name === 'SNIPER')).toBe(false);
     expect(detectorRanking(methods, [1, 2, 3, 4, 5], context(), {}, '18', 30)).toEqual([]);
   });
+
+  it('shows each method\'s gap as the full statistics count it, the zero and repetition extras included', () => {
+    const methods = initialMethods();
+    let seed = 11;
+    const history = Array.from({ length: 60 }, () => (seed = (seed * 16807) % 2147483647) % 37);
+    for (const ctx of [context({ lastSpun: history[0] }), context({ playZero: false, playRepetition: false })]) {
+      for (const entry of detectorRanking(methods, history, ctx, {}, 'all', 30)) {
+        expect(entry.currentGap, entry.method.name).toBe(gapStats(entry.method, history, ctx, {}).currentGap);
+      }
+    }
+  });
 });
 
 describe('cloud methods', () => {

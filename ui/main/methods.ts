@@ -273,6 +273,26 @@ export interface RecentPerformance {
   trend: Trend;
 }
 
+/** 1 for each pocket of `numbers`. */
+function pocketMask(numbers: readonly number[]): Uint8Array {
+  const covered = new Uint8Array(37);
+  for (const n of numbers) if (n >= 0 && n <= 36) covered[n] = 1;
+  return covered;
+}
+
+/**
+ * The gap the views show, as `gapStats` counts it: the misses since the newest number `numbers` covers (the
+ * whole history while none), or the kept counter of the kinds that count their own. A walk back to the last
+ * hit, so the detector can rank every method on every spin without the full statistics.
+ */
+export function currentGap(method: Method, history: readonly number[], numbers: readonly number[], gaps: GapCounters): number {
+  if (COUNTED_GAP_KINDS.has(method.kind)) return gaps[method.name] ?? 0;
+  const covered = pocketMask(numbers);
+  let run = 0;
+  while (run < history.length && covered[history[run]] !== 1) run += 1;
+  return run;
+}
+
 export function recentPerformance(
   method: Method,
   history: number[],
@@ -284,8 +304,7 @@ export function recentPerformance(
   if (total === 0) return { hits: 0, total: 0, pct: 0, trend: 'neutral' };
   // One pass over the window, the newer half and the older half counted apart; the detector runs this
   // for every method on every spin.
-  const covered = new Uint8Array(37);
-  for (const n of numbers) if (n >= 0 && n <= 36) covered[n] = 1;
+  const covered = pocketMask(numbers);
   const half = Math.floor(total / 2);
   let newerHits = 0;
   let olderHits = 0;
@@ -311,7 +330,7 @@ export type SizeFilter = 'all' | '13' | '18';
 export interface DetectorEntry {
   method: Method;
   perf: RecentPerformance;
-  gap: GapStats;
+  currentGap: number;
   score: number;
 }
 
@@ -326,7 +345,6 @@ export function detectorRanking(
   gaps: GapCounters,
   filter: SizeFilter,
   window: number,
-  stats: StatsOf = gapStats,
 ): DetectorEntry[] {
   if (history.length < DETECTOR_MIN_SPINS) return [];
   const byName = new Map<string, Method>();
@@ -339,12 +357,12 @@ export function detectorRanking(
   const entries = [...byName.values()].map((method) => {
     const numbers = methodNumbers(method, context);
     const perf = recentPerformance(method, history, context, window, numbers);
-    const gap = stats(method, history, context, gaps);
+    const gap = currentGap(method, history, numbers, gaps);
     const theo = (numbers.length / 37) * 100;
     const delta = perf.pct - theo;
     const trendBonus = perf.trend === 'up' ? 5 : perf.trend === 'down' ? -3 : 0;
-    const score = perf.pct + (delta > 0 ? delta * 2 : delta) + Math.min(gap.currentGap * 2, 20) + trendBonus;
-    return { method, perf, gap, score };
+    const score = perf.pct + (delta > 0 ? delta * 2 : delta) + Math.min(gap * 2, 20) + trendBonus;
+    return { method, perf, currentGap: gap, score };
   });
   return entries.sort((a, b) => b.score - a.score);
 }
