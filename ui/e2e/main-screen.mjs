@@ -16,8 +16,8 @@ export const textOf = (driver, id) =>
   driver.executeScript('const el = document.querySelector(`[data-testid="${arguments[0]}"]`); return el ? el.innerText : null', id);
 
 /**
- * Clicks an element of a dialog's scrolling body: the driver scrolls the window, not the dialog's body, so
- * an element below the body's fold is first brought to its middle.
+ * Clicks an element after bringing it to the middle of its scrolling box: the driver scrolls the window,
+ * not a dialog's scrolling body, and leaves the screen's last buttons under the floating widget.
  */
 export async function clickInView(driver, element) {
   await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', element);

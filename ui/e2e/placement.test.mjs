@@ -60,8 +60,7 @@ test('"Miser" clicks the chip, each covered number in increasing order and the d
 
     const bet = await driver.findElement(By.css('button.bet'));
     // The floating widget lies over the bottom of the window: the player scrolls the button to the middle.
-    await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', bet);
-    await bet.click();
+    await clickInView(driver, bet);
     await driver.wait(async () => (await bet.getText()) === 'Mise...', 5000);
     assert.equal(await bet.isEnabled(), false);
     await driver.wait(async () => (await textOf(driver, 'bet-message')) !== null, 20000);

@@ -3,16 +3,14 @@
 // calibration screen, and the account deletion. Screenshots of each tab go to build/screens/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
 import { Key } from 'selenium-webdriver';
 import { By, newDataHome, startApp } from './harness.mjs';
+import { saveScreenshots } from './layout.mjs';
 import { button, byTestId, cell, clickInView, waitFor } from './main-screen.mjs';
 
 const EMAIL = 'parieur@example.org';
 const FIRST_PASSWORD = 'roulette-36';
 const NEW_PASSWORD = 'zero-vert-37';
-const screens = resolve(import.meta.dirname, '../../build/screens');
 
 const tab = (driver, name) => driver.findElement(By.xpath(`//button[@role="tab" and normalize-space()="${name}"]`));
 // Read in one script, so a re-rendered element cannot go stale between finding and reading.
@@ -88,21 +86,12 @@ async function seedEarlierGames(driver, uid) {
 }
 
 /** Screenshots of the shown tab at both window sizes; the stats tab also scrolled to its end. */
-async function screenshots(driver, name) {
-  mkdirSync(screens, { recursive: true });
-  for (const [width, height] of [[380, 520], [320, 400]]) {
-    await driver.manage().window().setRect({ width, height });
-    await driver.wait(async () => (await driver.executeScript('return window.innerWidth')) === width, 5000);
-    await driver.executeScript("document.querySelector('.settings-screen main').scrollTop = 0");
-    writeFileSync(join(screens, `settings-${name}-${width}x${height}.png`), await driver.takeScreenshot(), 'base64');
-    if (name === 'stats') {
-      for (const part of [1, 2, 3]) {
-        await driver.executeScript(`const m = document.querySelector('.settings-screen main'); m.scrollTop = m.clientHeight * ${part}`);
-        writeFileSync(join(screens, `settings-${name}-${part}-${width}x${height}.png`), await driver.takeScreenshot(), 'base64');
-      }
-    }
-  }
-  await driver.manage().window().setRect({ width: 380, height: 520 });
+/** A tab at both sizes from its top; the statistics tab also one, two and three screens down. */
+function screenshots(driver, name) {
+  const scrolledTo = (screensDown) =>
+    `const m = document.querySelector('.settings-screen main'); m.scrollTop = m.clientHeight * ${screensDown}`;
+  const parts = name === 'stats' ? [1, 2, 3].map((part) => [`settings-${name}-${part}`, scrolledTo(part)]) : [];
+  return saveScreenshots(driver, [[`settings-${name}`, scrolledTo(0)], ...parts]);
 }
 
 test('settings: profile, password, a game in the statistics, the daily objective, calibration, deletion', async () => {

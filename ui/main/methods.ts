@@ -281,13 +281,12 @@ function pocketMask(numbers: readonly number[]): Uint8Array {
 }
 
 /**
- * The gap the views show, as `gapStats` counts it: the misses since the newest number `numbers` covers (the
+ * The gap the views show, as `gapStats` counts it: the misses since the newest number the set covers (the
  * whole history while none), or the kept counter of the kinds that count their own. A walk back to the last
  * hit, so the detector can rank every method on every spin without the full statistics.
  */
-export function currentGap(method: Method, history: readonly number[], numbers: readonly number[], gaps: GapCounters): number {
+function currentGap(method: Method, history: readonly number[], covered: Uint8Array, gaps: GapCounters): number {
   if (COUNTED_GAP_KINDS.has(method.kind)) return gaps[method.name] ?? 0;
-  const covered = pocketMask(numbers);
   let run = 0;
   while (run < history.length && covered[history[run]] !== 1) run += 1;
   return run;
@@ -298,13 +297,12 @@ export function recentPerformance(
   history: number[],
   context: PlayContext,
   window = 30,
-  numbers: number[] = methodNumbers(method, context),
+  covered: Uint8Array = pocketMask(methodNumbers(method, context)),
 ): RecentPerformance {
   const total = Math.min(history.length, window);
   if (total === 0) return { hits: 0, total: 0, pct: 0, trend: 'neutral' };
   // One pass over the window, the newer half and the older half counted apart; the detector runs this
   // for every method on every spin.
-  const covered = pocketMask(numbers);
   const half = Math.floor(total / 2);
   let newerHits = 0;
   let olderHits = 0;
@@ -356,8 +354,9 @@ export function detectorRanking(
   }
   const entries = [...byName.values()].map((method) => {
     const numbers = methodNumbers(method, context);
-    const perf = recentPerformance(method, history, context, window, numbers);
-    const gap = currentGap(method, history, numbers, gaps);
+    const covered = pocketMask(numbers);
+    const perf = recentPerformance(method, history, context, window, covered);
+    const gap = currentGap(method, history, covered, gaps);
     const theo = (numbers.length / 37) * 100;
     const delta = perf.pct - theo;
     const trendBonus = perf.trend === 'up' ? 5 : perf.trend === 'down' ? -3 : 0;

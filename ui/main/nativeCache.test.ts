@@ -1,19 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { resetLogSink, setDebugLogging, setLogSink } from '../log';
+import { describe, expect, it } from 'vitest';
+import { captureLog } from './testing/log';
 import { createNativeCache } from './nativeCache';
 import { FakeClock, settle } from './testing/fakes';
 import { FakeNative } from './testing/native';
 
-let lines: string[] = [];
-beforeEach(() => {
-  lines = [];
-  setLogSink((_level, args) => lines.push(args.map(String).join(' ')));
-  setDebugLogging(true);
-});
-afterEach(() => {
-  resetLogSink();
-  setDebugLogging(false);
-});
+const { lines } = captureLog({ debug: true });
 
 const history = (length: number) => Array.from({ length }, (_, i) => (i * 5) % 37);
 
@@ -56,7 +47,7 @@ describe('native refresh', () => {
     });
     expect(cache.results.advanced?.recommended_numbers).toHaveLength(12);
     expect(cache.results.bias?.overall_bias).toBe('None');
-    expect(lines).toContain('[NATIF SIGNATURE] 1, 2, 3, 4, 5 | Avg dist: +4.5 | Cons: 35%');
+    expect(lines()).toContain('[NATIF SIGNATURE] 1, 2, 3, 4, 5 | Avg dist: +4.5 | Cons: 35%');
   });
 
   it('refreshes at most once a second and never twice at a time', async () => {
@@ -95,7 +86,7 @@ describe('native refresh', () => {
     expect(cache.results.markov).toBe(markov);
     expect(cache.results.advanced).toBe(advanced);
     for (const label of ['[NATIF MARKOV] Error:', '[NATIF SIGNATURE] Error:', '[NATIF HEATMAP] Error:', '[NATIF] Bias detection error:', '[NATIF ADVANCED] Error:']) {
-      expect(lines.some((l) => l.startsWith(label))).toBe(true);
+      expect(lines().some((l) => l.startsWith(label))).toBe(true);
     }
     // A failed refresh still counts as one: the next waits its second.
     expect(cache.lastRefresh).toBe(clock.now());
@@ -176,7 +167,7 @@ describe('statistics refresh', () => {
     cache.historyChanged([8, 9, 2, 3, 4, 5]);
     await clock.advance(100);
     expect(cache.stats.hotNumbers).toEqual([9]);
-    expect(lines.some((l) => l.startsWith('[NATIF STATS] Error:'))).toBe(true);
+    expect(lines().some((l) => l.startsWith('[NATIF STATS] Error:'))).toBe(true);
   });
 
   it('flags 13 dormant numbers', async () => {

@@ -8,20 +8,12 @@ import { type NewGameOptions, createSession } from './session';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, numbersIn } from './testing/fakes';
 import { FakeNative } from './testing/native';
 import { seededRandom } from './testing/random';
+import { quietGame } from './testing/screen';
 import { buildMainScreen } from './wiring';
 
 beforeAll(() => setLogSink(null));
 
-const game = (over: Partial<NewGameOptions> = {}): NewGameOptions => ({
-  capital: 100000,
-  stopGain: 1e6,
-  stopLoss: -1e6,
-  chipIndex: 0,
-  keepHistory: false,
-  playZero: false,
-  playRepetition: false,
-  ...over,
-});
+const game = (over: Partial<NewGameOptions> = {}) => quietGame({ capital: 100000, chipIndex: 0, ...over });
 
 async function open({ signedIn = true } = {}) {
   const clock = new FakeClock();

@@ -5,23 +5,12 @@ import { wheelOrder } from '../wheel';
 import { createSession } from './session';
 import { type SimulationView, createSimulation, drawNumber, standardNormal, winRate } from './simulation';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from './testing/fakes';
+import { seededRandom } from './testing/random';
 import { openScreen, quietGame } from './testing/screen';
 
 beforeAll(() => setLogSink(null));
 
-/** A seeded uniform source (mulberry32), so every run draws the same numbers. */
-function seeded(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
-function setup(random = seeded(7)) {
+function setup(random = seededRandom(7)) {
   const clock = new FakeClock();
   const played: number[] = [];
   let paused = false;
@@ -110,7 +99,7 @@ describe('the simulated spins', () => {
       },
       playSniper: () => {},
       clock,
-      random: seeded(1),
+      random: seededRandom(1),
     });
     simulation.setInterval(10);
     simulation.start();
@@ -121,7 +110,7 @@ describe('the simulated spins', () => {
   });
 
   it('the biased dealer throws within the wheel and changes every 50 to 149 spins', async () => {
-    const { simulation, clock, played, views } = setup(seeded(42));
+    const { simulation, clock, played, views } = setup(seededRandom(42));
     simulation.setInterval(10);
     simulation.setTotal(10000);
     simulation.start();
@@ -192,7 +181,7 @@ describe('a simulation over the real session', () => {
       onNumber: (n) => session.onNumber(n),
       playSniper: () => session.playOnly('SNIPER'),
       clock,
-      random: seeded(3),
+      random: seededRandom(3),
     });
     simulation.setInterval(10);
     simulation.start();

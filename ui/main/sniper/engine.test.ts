@@ -1,14 +1,15 @@
 // SNIPER in the main screen's session: the automatic targeting of each spin with its trigger reuse, heat
 // lock and sequential gate, the modes and switches, manual mode, dealer changes, resets, the memory and the
 // slice SNIPER keeps in the saved game.
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { resetLogSink, setDebugLogging, setLogSink } from '../../log';
+import { describe, expect, it } from 'vitest';
+import { setDebugLogging } from '../../log';
+import { captureLog } from '../testing/log';
 import { isSniper, methodNumbers } from '../methods';
-import { type NewGameOptions } from '../session';
 import { STATE_KEY } from '../persistence';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, numbersIn } from '../testing/fakes';
 import { FakeNative } from '../testing/native';
 import { seededRandom } from '../testing/random';
+import { quietGame } from '../testing/screen';
 import { calibration } from '../../stores';
 import { LIMIT_RANGES } from '../limits';
 import { buildMainScreen } from '../wiring';
@@ -18,28 +19,7 @@ import { LEGACY_MEMORY_KEY, MEMORY_KEY, loadMemory } from './memory';
 import { type SniperView, cleanTargets, sniperWarning } from './engine';
 import { DEFAULT_MODE_WEIGHTS, SniperState, evaluate, openDealerProfile } from './state';
 
-let lines: string[] = [];
-beforeEach(() => {
-  lines = [];
-  setLogSink((_, args) => lines.push(args.map(String).join(' ')));
-  setDebugLogging(true);
-});
-afterEach(() => {
-  setDebugLogging(false);
-  resetLogSink();
-});
-const logged = (start: string) => lines.filter((l) => l.startsWith(start));
-
-const game = (over: Partial<NewGameOptions> = {}): NewGameOptions => ({
-  capital: 1000,
-  stopGain: 1e6,
-  stopLoss: -1e6,
-  chipIndex: 3,
-  keepHistory: false,
-  playZero: false,
-  playRepetition: false,
-  ...over,
-});
+const { lines, logged } = captureLog({ debug: true });
 
 async function open({ storage = new MemoryStorage(), seed = 5, native = null as FakeNative | null } = {}) {
   const clock = new FakeClock();
@@ -54,7 +34,7 @@ async function open({ storage = new MemoryStorage(), seed = 5, native = null as 
   const { session, predictors, sniper } = screen;
   session.attach();
   await clock.advance(0);
-  await session.startNewGame(game());
+  await session.startNewGame(quietGame());
   const s = session.state;
   // Runs of misses are what these tests play: the automatic pause waits as long as a player may let it.
   s.limits.autoPauseAfterLosses = LIMIT_RANGES.autoPauseAfterLosses.max;
@@ -329,7 +309,7 @@ describe('the session', () => {
     const keys = new Set<string>();
     for (let i = 0; i < 25; i++) {
       await clock.advance(60_000);
-      await session.startNewGame(game());
+      await session.startNewGame(quietGame());
       keys.add(sniper.sniper.currentDealerKey);
       sniper.sniper.lastPredictions = [1];
       evaluate(sniper.sniper, 1, 10, 0, () => {});
@@ -405,7 +385,7 @@ describe('the outcome of a run', () => {
     for (let i = 0; i < 3; i++) judged(sniper, true);
     for (let i = 0; i < 18; i++) judged(sniper, false);
     expect(sniper.sessionStopped).toBe(true);
-    expect(lines).toContain('[SNIPER v9.1] 🛑 SESSION LIMIT: -15 → STOP RECOMMANDÉ');
+    expect(lines()).toContain('[SNIPER v9.1] 🛑 SESSION LIMIT: -15 → STOP RECOMMANDÉ');
     expect(sniperWarning(sniper)).toBe('🛑 SESSION LIMIT ATTEINT - STOP RECOMMANDÉ');
     sniper.sessionStopped = false;
     sniper.recoveryLevel = 0;
@@ -422,7 +402,7 @@ describe('the outcome of a run', () => {
     sniper.modeWeights.sector = 2;
     sniper.positionHits[3] = 1;
     for (let i = 0; i < 10; i++) judged(sniper, false);
-    expect(lines).toContain('[SNIPER v5.2] 🔃 PATTERN RESET: Mémoire réinitialisée');
+    expect(lines()).toContain('[SNIPER v5.2] 🔃 PATTERN RESET: Mémoire réinitialisée');
     expect(sniper.modeWeights).toEqual({ ...DEFAULT_MODE_WEIGHTS, reverse: 1 });
     expect(sniper.positionHits.every((h) => h === 0)).toBe(true);
     expect([sniper.sessionWins, sniper.sessionLosses]).toEqual([0, 0]);
@@ -455,7 +435,7 @@ describe('the memory', () => {
     // Replaced, not merged.
     expect(sniper.followPatterns).toEqual({ '5': { '1': 1 } });
     expect(sniper.totalByMode.repeat).toBe(7);
-    expect(lines).toEqual(['[SNIPER v5.2] 📂 Mémoire chargée', '[SNIPER v5.0] 📂 Mémoire chargée']);
+    expect(lines()).toEqual(['[SNIPER v5.2] 📂 Mémoire chargée', '[SNIPER v5.0] 📂 Mémoire chargée']);
   });
 
   it('ignores a damaged "sniperV4" silently and logs a damaged "sniperMemory"', () => {
@@ -465,8 +445,8 @@ describe('the memory', () => {
     const sniper = new SniperState();
     loadMemory(storage, sniper);
     expect(sniper.modeWeights).toEqual(DEFAULT_MODE_WEIGHTS);
-    expect(lines).toHaveLength(1);
-    expect(lines[0]).toMatch(/^\[SNIPER\] Erreur chargement: SyntaxError/);
+    expect(lines()).toHaveLength(1);
+    expect(lines()[0]).toMatch(/^\[SNIPER\] Erreur chargement: SyntaxError/);
   });
 
   it('skips values out of shape and bounds the weights', () => {

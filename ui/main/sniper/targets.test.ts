@@ -1,7 +1,7 @@
 // SNIPER's run on its own: the opening targets, the target count, the predictive boost, the ranking and the
 // confidence's bias bonus.
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { resetLogSink, setDebugLogging, setLogSink } from '../../log';
+import { describe, expect, it } from 'vitest';
+import { captureLog } from '../testing/log';
 import type { FullBiasAnalysis } from '../../native';
 import { pocketAt, wheelPosition } from '../../wheel';
 import { HitRateModel } from '../adaptive/hitRate';
@@ -26,16 +26,7 @@ import {
   targetCount,
 } from './targets';
 
-let lines: string[] = [];
-beforeEach(() => {
-  lines = [];
-  setLogSink((_, args) => lines.push(args.map(String).join(' ')));
-  setDebugLogging(true);
-});
-afterEach(() => {
-  setDebugLogging(false);
-  resetLogSink();
-});
+const { lines } = captureLog({ debug: true });
 
 function sources(seed = 7) {
   return { trackers: createTrackers(), cache: createNativeCache({ native: null, clock: new FakeClock() }), models: createModels(seededRandom(seed)) };
@@ -128,7 +119,7 @@ describe('the predictive signature boost', () => {
     expect([-3, -2, -1, 0, 1, 2, 3].map((k) => board.scores[pocketAt(t + k)])).toEqual([0, 5, 7, 9, 7, 5, 0]);
     expect(board.mode).toBe('predictive');
     expect(board.strength).toBe(9);
-    expect(lines.some((l) => l.includes('🎯 PREDICTIVE: pos') && l.includes('±2 (std=3.00, boost=9)'))).toBe(true);
+    expect(lines().some((l) => l.includes('🎯 PREDICTIVE: pos') && l.includes('±2 (std=3.00, boost=9)'))).toBe(true);
   });
 
   it('is off above a deviation of 7, and says so', () => {
@@ -137,7 +128,7 @@ describe('the predictive signature boost', () => {
     predictiveBoost(board, w, { mean: 4, sd: 7.5 }, null);
     expect(board.scores.every((s) => s === 0)).toBe(true);
     expect(board.mode).toBe('repeat');
-    expect(lines).toContain('[SNIPER v13.2] ⏸️ PREDICTIVE OFF: std=7.50 > 7 (bruit, pas de signature réelle)');
+    expect(lines()).toContain('[SNIPER v13.2] ⏸️ PREDICTIVE OFF: std=7.50 > 7 (bruit, pas de signature réelle)');
   });
 
   it('adds 4 more on ±2 pockets when a cluster sits within 4 pockets of the zone', () => {
@@ -147,7 +138,7 @@ describe('the predictive signature boost', () => {
     predictiveBoost(withCluster, w, { mean: 4, sd: 3 }, { centre: w + 7, count: 5, window: 8, numbers: [] });
     const diff = withCluster.scores.map((s, n) => s - alone.scores[n]);
     expect(diff.filter((d) => d === 4)).toHaveLength(5);
-    expect(lines.some((l) => l.startsWith('[SNIPER v13.2] 🔥 CONVERGENCE: Cluster + Signature (écart=3'))).toBe(true);
+    expect(lines().some((l) => l.startsWith('[SNIPER v13.2] 🔥 CONVERGENCE: Cluster + Signature (écart=3'))).toBe(true);
   });
 });
 
@@ -169,7 +160,7 @@ describe('the ranking and the targets', () => {
     const scores = new Array(37).fill(0);
     Object.assign(scores, { 4: 2, 9: 1, 2: 2 });
     expect(pickTargets(rankScores(scores), 2)).toEqual([2, 4]);
-    expect(lines).toContain('[SNIPER v13.2] No nums >= minScore, fallback top 2: 2,4');
+    expect(lines()).toContain('[SNIPER v13.2] No nums >= minScore, fallback top 2: 2,4');
   });
 });
 
@@ -191,7 +182,7 @@ describe('the target count', () => {
   ])('%s: N* = %i', (_, hitRate, n, hasEdge) => {
     const optimal = optimalTargetCount(hitRate);
     expect(optimal).toMatchObject({ n, hasEdge });
-    expect(lines.at(-1)).toMatch(new RegExp(`^\\[OPTIMAL v11\\.0\\] N\\*=${n} P=[\\d.]+% growth=[\\d.]+bps hasEdge=${hasEdge}$`));
+    expect(lines().at(-1)).toMatch(new RegExp(`^\\[OPTIMAL v11\\.0\\] N\\*=${n} P=[\\d.]+% growth=[\\d.]+bps hasEdge=${hasEdge}$`));
   });
 
   it('gives the posterior rate of the winning count', () => {
@@ -216,7 +207,7 @@ describe('the target count', () => {
 
   it('logs the critical capital', () => {
     targetCount(noEdge, { mode: 'auto', fixedCount: 5, capitalCurrent: 60, capitalOrigin: 300 });
-    expect(lines).toContain('[SAFETY v14.1] Capital CRITIQUE 20.0% → max 5 nums');
+    expect(lines()).toContain('[SAFETY v14.1] Capital CRITIQUE 20.0% → max 5 nums');
   });
 });
 
