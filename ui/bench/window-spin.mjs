@@ -3,6 +3,9 @@
 // DOM and laid it out. Reported per tab and history length: median and 95th percentile, in milliseconds,
 // against the 10 ms of the fastest simulation speed. Then 1,000 simulated spins at 10 ms: the time they
 // take against 1.1 × 10 s, and the longest gap between two frames meanwhile (how live the window stays).
+// Last, 10,000 simulated spins: the web process's resident memory at the end against its value after the
+// first 1,000 (at most 1.2×: nothing grows with the spins).
+import { readFileSync } from 'node:fs';
 import { By, startApp } from '../e2e/harness.mjs';
 import { button, byTestId, signUp, startGameWithoutStops } from '../e2e/main-screen.mjs';
 
@@ -12,11 +15,27 @@ const BUDGET_MS = 5;
 const SIMULATED_SPINS = 1000;
 const SIMULATION_BUDGET_MS = 1.1 * SIMULATED_SPINS * 10;
 
+const MEMORY_SPINS = 10000;
+const MEMORY_BASELINE_SPINS = 1000;
+const MEMORY_BUDGET_RATIO = 1.2;
+
 /** Enters `count` numbers on the table; with `timed`, answers each spin's cost in milliseconds. */
 function enter(driver, count, timed) {
   return driver.executeAsyncScript(
     `const [count, timed, done] = arguments;
-     const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+     // The next task of the page's event loop, through a message to the window itself: a timer set from a
+     // timer's callback is held back to 4 ms after a few levels of nesting, which would be timed as the spin's
+     // cost (a message port would go through another process).
+     const marker = 'ravoline-bench-settle';
+     const settle = () => new Promise((resolve) => {
+       const heard = (event) => {
+         if (event.source !== window || event.data !== marker) return;
+         window.removeEventListener('message', heard);
+         resolve();
+       };
+       window.addEventListener('message', heard);
+       window.postMessage(marker, '*');
+     });
      (async () => {
        const costs = [];
        for (let i = 0; i < count; i++) {
@@ -60,12 +79,15 @@ async function measure(driver, tab, history) {
   );
 }
 
-/** Runs 1,000 simulated spins at 10 ms from the "Mode Simulation" panel, timed in the page. */
-async function simulate(driver) {
+/**
+ * Runs `total` simulated spins at 10 ms from the "Mode Simulation" panel, timed in the page; `watch(done)` is
+ * called about once a second with the spins simulated so far. Answers the run's time and longest frame.
+ */
+async function simulate(driver, total, watch = () => {}) {
   // A new game: the spins entered above may have reached a stop limit, and a paused game does not simulate.
   await startGameWithoutStops(driver);
   await driver.findElement(By.css('[aria-label="Mode Simulation"]')).click();
-  await driver.findElement(By.css(`[data-count="${SIMULATED_SPINS}"]`)).click();
+  await driver.findElement(By.css(`[data-count="${total}"]`)).click();
   // The page notes when the run ends and the longest gap between two frames meanwhile; the bench only looks.
   await driver.executeScript(
     `const total = arguments[0];
@@ -88,13 +110,53 @@ async function simulate(driver) {
        } else requestAnimationFrame(frame);
      };
      requestAnimationFrame(frame);`,
-    SIMULATED_SPINS,
+    total,
   );
-  const run = await driver.wait(() => driver.executeScript('return window.__simulationRun'), 10 * 60 * 1000, undefined, 1000);
+  const deadline = Date.now() + 30 * 60 * 1000;
+  for (;;) {
+    const { run, done } = await driver.executeScript(
+      `return { run: window.__simulationRun, done: Number(document.querySelector('[data-testid="sim-progress"]')?.textContent.split('/')[0] ?? 0) };`,
+    );
+    watch(done);
+    if (run) {
+      await driver.findElement(By.css('[role="dialog"] [aria-label="Fermer"]')).click();
+      return run;
+    }
+    if (Date.now() > deadline) throw new Error(`the simulation of ${total} spins did not end`);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+  }
+}
+
+async function simulationSpeed(driver) {
+  const run = await simulate(driver, SIMULATED_SPINS);
   const verdict = run.elapsed <= SIMULATION_BUDGET_MS ? 'ok' : 'OVER BUDGET';
   console.log(
     `simulation   ${SIMULATED_SPINS} spins at 10 ms  ${(run.elapsed / 1000).toFixed(2)} s  longest frame ${run.longestFrame.toFixed(0)} ms  ` +
       `(budget ${(SIMULATION_BUDGET_MS / 1000).toFixed(1)} s: ${verdict})`,
+  );
+}
+
+/** Resident memory of a process, in kB. */
+function residentKb(pid) {
+  const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith('VmRSS:'));
+  return Number(line.replace(/\D+/g, ''));
+}
+
+/** The web process's resident memory after the first 1,000 of 10,000 simulated spins, and at the end. */
+async function simulationMemory(app) {
+  const pid = app.webProcessPid();
+  let afterFirst = null;
+  let last = null;
+  const run = await simulate(app.driver, MEMORY_SPINS, (done) => {
+    const now = residentKb(pid);
+    if (afterFirst === null && done >= MEMORY_BASELINE_SPINS) afterFirst = now;
+    last = now;
+  });
+  const ratio = last / afterFirst;
+  const verdict = ratio <= MEMORY_BUDGET_RATIO ? 'ok' : 'OVER BUDGET';
+  console.log(
+    `memory       ${MEMORY_SPINS} spins at 10 ms  web process ${(afterFirst / 1024).toFixed(0)} MB after ${MEMORY_BASELINE_SPINS}, ` +
+      `${(last / 1024).toFixed(0)} MB at the end  (${ratio.toFixed(2)}×, budget ${MEMORY_BUDGET_RATIO}×: ${verdict}; ${(run.elapsed / 1000).toFixed(0)} s)`,
   );
 }
 
@@ -118,7 +180,8 @@ try {
   await enter(driver, 500 - 50 - 3 * SPINS_MEASURED, false);
   for (const tab of ['Méthodes', 'IA', 'Sniper']) await measure(driver, tab, 500);
 
-  await simulate(driver);
+  await simulationSpeed(driver);
+  await simulationMemory(app);
 } finally {
   await app.quit();
 }

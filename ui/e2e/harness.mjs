@@ -140,11 +140,11 @@ function processesTagged(tag, except) {
     .filter((pid) => pid !== except);
 }
 
-// The app's own process among them (not its web and network processes).
-function appProcess(tag, except) {
+// One of them by its process name (the kernel keeps the first 15 characters of it).
+function taggedProcess(tag, except, name) {
   return processesTagged(tag, except).find((pid) => {
     try {
-      return readFileSync(`/proc/${pid}/comm`, 'latin1').trim() === 'ravoline';
+      return readFileSync(`/proc/${pid}/comm`, 'latin1').trim() === name.slice(0, 15);
     } catch {
       return false;
     }
@@ -207,7 +207,9 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
     // What the app wrote on its standard error so far.
     appErrors: () => (existsSync(stderrFile) ? readFileSync(stderrFile, 'utf8') : ''),
     // The app's process id, while it runs.
-    pid: () => appProcess(tag, driverProcess.pid),
+    pid: () => taggedProcess(tag, driverProcess.pid, 'ravoline'),
+    // The id of the web process that runs the page, while it runs.
+    webProcessPid: () => taggedProcess(tag, driverProcess.pid, 'WebKitWebProcess'),
   };
 }
 

@@ -9,7 +9,7 @@ import { settleTrackedWinner } from './suiveuse';
 
 /** The numbers a method played on this spin, taken before the number entered the history. */
 export interface SpinSnapshot {
-  played: number[];
+  played: readonly number[];
   base: number[];
 }
 
@@ -45,7 +45,7 @@ export function classicCeiling(numbersCounted: number, martingaleMax: number): n
   return martingaleMax;
 }
 
-function stakeAndReturn(state: ScreenState, method: Method, n: number, played: number[], pay: number) {
+function stakeAndReturn(state: ScreenState, method: Method, n: number, played: readonly number[], pay: number) {
   const chip = chipValue(state);
   if (method.kind === 'suiveusePro') {
     const stake = addMoney(...state.trackedNumbers.map((t) => t.chips * chip));

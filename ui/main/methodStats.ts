@@ -145,7 +145,7 @@ export function createMethodStats(source: MethodStatsSource) {
     }
   }
 
-  function walkFor(method: Method, numbers: number[]): GapWalk {
+  function walkFor(method: Method, numbers: readonly number[]): GapWalk {
     const key = methodKey(method);
     let walk = walks.get(key);
     if (!walk || !sameNumbers(walk.numbers, numbers)) {

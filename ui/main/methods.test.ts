@@ -25,7 +25,7 @@ const context = (over: Partial<PlayContext> = {}): PlayContext => ({
 });
 const byName = (methods: Method[], name: string) => methods.find((m) => m.name === name)!;
 const indexOf = (methods: Method[], name: string) => methods.findIndex((m) => m.name === name);
-const sorted = (numbers: number[]) => [...numbers].sort((a, b) => a - b);
+const sorted = (numbers: readonly number[]) => [...numbers].sort((a, b) => a - b);
 
 describe('built-in list', () => {
   const methods = initialMethods();
@@ -77,6 +77,30 @@ describe('numbers a method plays', () => {
     expect(methodNumbers(douzaine, ctx)).toEqual(douzaine.fixedNumbers);
     douzaine.enabled = true;
     expect(sorted(methodNumbers(douzaine, ctx))).toEqual([0, ...douzaine.fixedNumbers, 17]);
+  });
+
+  it("follows every change of the extras and of the set, though each set's answer is kept between redraws", () => {
+    const douzaine = byName(initialMethods(), 'Douzaine Or');
+    const base = douzaine.fixedNumbers;
+    // One method through a sequence of changes, in order: each answer must be worked out again, not kept.
+    const steps: { change: () => void; ctx: Partial<PlayContext>; extras: number[] }[] = [
+      { change: () => {}, ctx: { lastSpun: 17 }, extras: [] },
+      { change: () => (douzaine.enabled = true), ctx: { lastSpun: 17 }, extras: [0, 17] },
+      { change: () => {}, ctx: { lastSpun: 18 }, extras: [0, 18] },
+      { change: () => {}, ctx: { lastSpun: 18, playZero: false }, extras: [18] },
+      { change: () => {}, ctx: { lastSpun: 18, playZero: false, playRepetition: false }, extras: [] },
+      { change: () => {}, ctx: { lastSpun: base[0] }, extras: [0] },
+      { change: () => (douzaine.fixedNumbers = [4, 4, 9]), ctx: { lastSpun: 9 }, extras: [0] },
+      { change: () => (douzaine.enabled = false), ctx: { lastSpun: 9 }, extras: [] },
+    ];
+    for (const [i, { change, ctx, extras }] of steps.entries()) {
+      change();
+      const numbers = methodNumbers(douzaine, context(ctx));
+      const unique = [...new Set(douzaine.fixedNumbers)];
+      expect(sorted(numbers), `step ${i}`).toEqual(sorted([...unique, ...extras.filter((n) => !unique.includes(n))]));
+      // The kept list is shared by every caller: none may change it.
+      expect(Object.isFrozen(numbers), `step ${i}`).toBe(true);
+    }
   });
 
   it('plays nothing for a Suiveuse without a target, and the neighbourhood with one', () => {

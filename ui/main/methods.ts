@@ -113,19 +113,32 @@ export function methodBaseNumbers(method: Method, context: PlayContext): number[
   return [];
 }
 
+/** A fixed set's played numbers as last worked out, with the extras they were worked out with. */
+const playedFromFixedSet = new WeakMap<readonly number[], { zero: boolean; repeat: number | null; numbers: readonly number[] }>();
+
 /**
  * What the method stakes on the next spin: its base set plus, once enabled, 0 and the last number. A method
  * with no numbers of its own (a Suiveuse without a target, SNIPER without targets) plays nothing at all.
+ * The views ask this of every method on every redraw, so a fixed set's answer is kept (frozen, shared by the
+ * callers) until its extras change: building number sets is the dearest part of a redraw in the web view.
  */
-export function methodNumbers(method: Method, context: PlayContext): number[] {
+export function methodNumbers(method: Method, context: PlayContext): readonly number[] {
   const base = methodBaseNumbers(method, context);
   if (base.length === 0) return [];
-  const numbers = new Set(base);
-  if (method.enabled) {
-    if (context.playZero) numbers.add(0);
-    if (context.playRepetition && context.lastSpun !== null) numbers.add(context.lastSpun);
-  }
-  return [...numbers];
+  const zero = method.enabled && context.playZero;
+  const repeat = method.enabled && context.playRepetition ? context.lastSpun : null;
+  const fixedSet = base === method.fixedNumbers;
+  const known = fixedSet ? playedFromFixedSet.get(base) : undefined;
+  if (known && known.zero === zero && known.repeat === repeat) return known.numbers;
+  const numbers: number[] = [];
+  const add = (n: number) => {
+    if (!numbers.includes(n)) numbers.push(n);
+  };
+  for (const n of base) add(n);
+  if (zero) add(0);
+  if (repeat !== null) add(repeat);
+  if (fixedSet) playedFromFixedSet.set(base, { zero, repeat, numbers: Object.freeze(numbers) });
+  return numbers;
 }
 
 /** Union of the numbers of the enabled methods. */
@@ -167,7 +180,7 @@ export function toggleMethod(methods: Method[], index: number, lastSpun: number 
 export function countSpin(
   method: Method,
   n: number,
-  played: number[],
+  played: readonly number[],
   base: number[],
   context: PlayContext,
   gaps: GapCounters,
@@ -273,10 +286,15 @@ export interface RecentPerformance {
   trend: Trend;
 }
 
-/** 1 for each pocket of `numbers`. */
+const masksOfKeptSets = new WeakMap<readonly number[], Uint8Array>();
+
+/** 1 for each pocket of `numbers`; kept with the frozen sets that `methodNumbers` keeps. */
 function pocketMask(numbers: readonly number[]): Uint8Array {
+  const kept = masksOfKeptSets.get(numbers);
+  if (kept) return kept;
   const covered = new Uint8Array(37);
   for (const n of numbers) if (n >= 0 && n <= 36) covered[n] = 1;
+  if (Object.isFrozen(numbers)) masksOfKeptSets.set(numbers, covered);
   return covered;
 }
 

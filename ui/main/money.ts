@@ -3,8 +3,13 @@
 
 /** Sum of euro amounts, each converted to whole cents before it is added. */
 export function addMoney(...amounts: number[]): number {
+  return sumMoney(amounts, (amount) => amount);
+}
+
+/** The same sum over the amounts of a list, without building the list of amounts (the screen's redraws). */
+export function sumMoney<T>(items: readonly T[], amountOf: (item: T) => number): number {
   let cents = 0;
-  for (const amount of amounts) cents += Math.round(amount * 100);
+  for (const item of items) cents += Math.round(amountOf(item) * 100);
   return cents / 100;
 }
 

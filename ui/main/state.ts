@@ -1,8 +1,8 @@
 // The main screen's game state and the values derived from it (its saved form is in record.ts).
 
-import { addMoney, chipValueAt, effectivePayout } from './money';
+import { addMoney, chipValueAt, effectivePayout, sumMoney } from './money';
 import { type Observation, initialObservation } from './observation';
-import { type GapCounters, type PlayContext, initialMethods, methodNumbers } from './methods';
+import { type GapCounters, type Method, type PlayContext, initialMethods, methodNumbers } from './methods';
 import { DEFAULT_CAPITAL, type GameRecord, RECORD_DEFAULTS } from './record';
 
 
@@ -89,18 +89,15 @@ export function chipsPerNumber(state: ScreenState): number[] {
 /** Euros staked on the next spin by all enabled methods. */
 export function stakePerSpin(state: ScreenState): number {
   const chip = chipValue(state);
-  const stakes = state.methods
-    .filter((m) => m.enabled)
-    .map((m) =>
-      m.kind === 'suiveusePro'
-        ? state.trackedNumbers.reduce((sum, t) => sum + t.chips, 0) * chip
-        : methodNumbers(m, state).length * chip * state.martingaleLevel,
-    );
-  return addMoney(...stakes);
+  const chipsOf = (m: Method) =>
+    m.kind === 'suiveusePro'
+      ? state.trackedNumbers.reduce((sum, t) => sum + t.chips, 0)
+      : methodNumbers(m, state).length * state.martingaleLevel;
+  return sumMoney(state.methods, (m) => (m.enabled ? chipsOf(m) * chip : 0));
 }
 
 export function totalStakeSpent(state: ScreenState): number {
-  return addMoney(...state.methods.map((m) => m.stakeSpent));
+  return sumMoney(state.methods, (m) => m.stakeSpent);
 }
 
 /** Returns of all wins minus everything staked. */

@@ -17,7 +17,8 @@ function gameOf(state: ScreenState): Game {
   return {
     ...game,
     history: [...state.history],
-    methods: state.methods.map((m) => ({ ...m, fixedNumbers: [...m.fixedNumbers] })),
+    // A method's number list is replaced, never changed in place: the copy of the method holds the old one.
+    methods: state.methods.map((m) => ({ ...m })),
     trackedNumbers: state.trackedNumbers.map((t) => ({ ...t })),
     gapCounters: { ...state.gapCounters },
     observation: structuredClone(state.observation),
