@@ -38,12 +38,21 @@ export function methodFamily(method: Pick<Method, 'name' | 'kind' | 'fromFirebas
 
 const folded = (text: string) => text.normalize('NFD').replace(/\p{Diacritic}/gu, '').toLowerCase().trim();
 
+/** The method names folded once: the list is searched again on every spin, and folding is slow in the web view. */
+const foldedNames = new Map<string, string>();
+function foldedName(name: string): string {
+  let text = foldedNames.get(name);
+  if (text === undefined) foldedNames.set(name, (text = folded(name)));
+  return text;
+}
+
 /** The entries whose method is of `family` (all when null) and whose name holds every word of `query`. */
 export function findMethods<T extends { method: Method }>(entries: T[], query: string, family: Family | null): T[] {
   const words = folded(query).split(/\s+/).filter(Boolean);
+  if (words.length === 0 && family === null) return entries;
   return entries.filter(({ method }) => {
     if (family !== null && methodFamily(method) !== family) return false;
-    const name = folded(method.name);
+    const name = foldedName(method.name);
     return words.every((word) => name.includes(word));
   });
 }
