@@ -19,7 +19,11 @@ const MEMORY_SPINS = 10000;
 const MEMORY_BASELINE_SPINS = 1000;
 const MEMORY_BUDGET_RATIO = 1.2;
 
-/** Enters `count` numbers on the table; with `timed`, answers each spin's cost in milliseconds. */
+/**
+ * Enters `count` numbers on the table; with `timed`, answers each spin's cost in milliseconds, split into its
+ * parts: the click with the spin's synchronous work, the redraw (the microtasks after it), style and layout, and
+ * the other tasks that ran before the next one.
+ */
 function enter(driver, count, timed) {
   return driver.executeAsyncScript(
     `const [count, timed, done] = arguments;
@@ -43,9 +47,18 @@ function enter(driver, count, timed) {
          const cell = document.querySelector('.table [data-number="' + n + '"]');
          const start = performance.now();
          cell.click();
+         const clicked = performance.now();
+         let redrawn = clicked;
+         let laidOut = clicked;
+         queueMicrotask(() => {
+           redrawn = performance.now();
+           void document.body.offsetHeight;
+           laidOut = performance.now();
+         });
          await settle();
          void document.body.offsetHeight;
-         if (timed) costs.push(performance.now() - start);
+         const end = performance.now();
+         if (timed) costs.push({ total: end - start, click: clicked - start, redraw: redrawn - clicked, layout: laidOut - redrawn, other: end - laidOut });
          // The next number comes after the frame, as a player or the 10 ms simulation would send it.
          await new Promise((resolve) => setTimeout(resolve, 12));
        }
@@ -68,14 +81,18 @@ async function measure(driver, tab, history) {
   await driver.findElement(By.xpath(`//button[@role="tab" and normalize-space()="${tab}"]`)).click();
   // On the Sniper tab SNIPER targets every spin (the fixed method turned its automatic mode off).
   if (tab === 'Sniper') await sniperAutomatic(driver, true);
-  const costs = (await enter(driver, SPINS_MEASURED, true)).sort((a, b) => a - b);
+  const spins = await enter(driver, SPINS_MEASURED, true);
   if (tab === 'Sniper') await sniperAutomatic(driver, false);
+  const costs = spins.map((spin) => spin.total).sort((a, b) => a - b);
   const median = percentile(costs, 50);
   const p95 = percentile(costs, 95);
+  const mean = (part) => (spins.reduce((sum, spin) => sum + spin[part], 0) / spins.length).toFixed(1);
   const verdict = median <= BUDGET_MS ? 'ok' : 'OVER BUDGET';
   console.log(
     `window spin  ${tab.padEnd(9)} history ${String(history).padStart(3)}  median ${median.toFixed(2)} ms  p95 ${p95.toFixed(2)} ms  ` +
-      `(${(median / 10).toFixed(2)}× a 10 ms tick, budget ${BUDGET_MS} ms: ${verdict})`,
+      `(${(median / 10).toFixed(2)}× a 10 ms tick, budget ${BUDGET_MS} ms: ${verdict})\n` +
+      `             means: click and spin ${mean('click')} ms, redraw ${mean('redraw')} ms, style and layout ${mean('layout')} ms, ` +
+      `other tasks ${mean('other')} ms`,
   );
 }
 

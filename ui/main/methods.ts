@@ -120,7 +120,8 @@ const playedFromFixedSet = new WeakMap<readonly number[], { zero: boolean; repea
  * What the method stakes on the next spin: its base set plus, once enabled, 0 and the last number. A method
  * with no numbers of its own (a Suiveuse without a target, SNIPER without targets) plays nothing at all.
  * The views ask this of every method on every redraw, so a fixed set's answer is kept (frozen, shared by the
- * callers) until its extras change: building number sets is the dearest part of a redraw in the web view.
+ * callers) until its extras change or the set is replaced (sets are replaced, never changed in place): building
+ * number sets is the dearest part of a redraw in the web view.
  */
 export function methodNumbers(method: Method, context: PlayContext): readonly number[] {
   const base = methodBaseNumbers(method, context);
