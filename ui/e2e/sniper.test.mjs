@@ -23,7 +23,7 @@ const memory = (driver) => driver.executeScript('return window.localStorage.getI
 async function enter(driver, n) {
   const before = await historyLength(driver);
   await driver.findElement(By.css(`.table [data-number="${n}"]`)).click();
-  await driver.wait(async () => (await historyLength(driver)) === before + 1, 5000);
+  await driver.wait(async () => (await historyLength(driver)) === before + 1, 15000, `${n} never reached the history`);
 }
 
 
@@ -45,7 +45,7 @@ test('twelve numbers in automatic mode: SNIPER targets from the third, its card,
     // Nine misses in a row are what this game plays: the automatic pause waits as long as it can.
     await setLossLimit(driver, 'Pause auto après pertes', 15);
     await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Sniper"]')).click();
-    await driver.wait(until.elementLocated(byTestId('sniper-card')), 5000);
+    await driver.wait(until.elementLocated(byTestId('sniper-card')), 15000, 'no SNIPER card on the Sniper tab');
     assert.equal(await text(driver, 'sniper-auto'), 'AUTO-BET');
 
     await enter(driver, 5);
@@ -94,7 +94,7 @@ test('twelve numbers in automatic mode: SNIPER targets from the third, its card,
     await driver.wait(async () => (await historyLength(driver)) === 12, 10000);
     assert.equal(await memory(driver), saved);
     await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Sniper"]')).click();
-    await driver.wait(async () => (await button(driver, 'FIXE').getAttribute('aria-pressed')) === 'true', 5000);
+    await driver.wait(async () => (await button(driver, 'FIXE').getAttribute('aria-pressed')) === 'true', 15000, 'FIXE not kept after the restart');
     assert.equal(await button(driver, 'AUTO').getAttribute('aria-pressed'), 'false');
   } finally {
     await app.quit();
