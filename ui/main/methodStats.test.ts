@@ -14,18 +14,24 @@ function random(seed: number) {
 }
 
 describe('per-method statistics kept spin by spin', () => {
+  // `every`: a method is looked at every so many spins only (its walk catches up on the spins it missed,
+  // or walks the history again when it missed more than are kept).
   it.each([
-    { seed: 1, limit: 30, spins: 400 },
-    { seed: 7, limit: 50, spins: 300 },
-    { seed: 42, limit: 500, spins: 700 },
-    { seed: 2024, limit: 5, spins: 200 },
-  ])('equal the full walk after a random game (seed $seed, limit $limit)', ({ seed, limit, spins }) => {
+    { seed: 1, limit: 30, spins: 400, every: 1 },
+    { seed: 7, limit: 50, spins: 300, every: 1 },
+    { seed: 42, limit: 500, spins: 700, every: 1 },
+    { seed: 2024, limit: 5, spins: 200, every: 1 },
+    { seed: 3, limit: 50, spins: 600, every: 7 },
+    { seed: 11, limit: 500, spins: 900, every: 150 },
+    // Without the repetition a fixed set's list stays the same from spin to spin.
+    { seed: 5, limit: 50, spins: 400, every: 3, repetition: false },
+  ])('equal the full walk after a random game (seed $seed, limit $limit, looked at every $every)', ({ seed, limit, spins, every, repetition = true }) => {
     const next = random(seed);
     const methods = initialMethods();
     const pick = (name: string) => methods.find((m) => m.name === name)!;
     const watched: Method[] = [pick('Douzaine Or'), pick('Finale Zéro'), pick('Voisins Max'), pick('PI-1'), pick('Ravoline AI')];
     pick('Douzaine Or').enabled = true;
-    const game = { history: [] as number[], tour: 0, playZero: true, playRepetition: true, lastSpun: null as number | null, trackedNumbers: [] };
+    const game = { history: [] as number[], tour: 0, playZero: true, playRepetition: repetition, lastSpun: null as number | null, trackedNumbers: [] };
     const gaps = { 'Ravoline AI': 3 };
     const kept = createMethodStats(game);
 
@@ -42,11 +48,12 @@ describe('per-method statistics kept spin by spin', () => {
         game.tour += 1;
         game.lastSpun = n;
       }
-      for (const method of watched) {
-        expect(kept.stats(method, game.history, game, gaps), `${method.name} after spin ${spin}`).toEqual(
-          gapStats(method, game.history, game, gaps),
-        );
-      }
+      watched.forEach((method, i) => {
+        if ((spin + i) % every !== 0) return;
+        const full = gapStats(method, game.history, game, gaps);
+        expect(kept.stats(method, game.history, game, gaps), `${method.name} after spin ${spin}`).toEqual(full);
+        expect(kept.rate(method, game)).toEqual({ actual: full.actual, delta: full.delta });
+      });
     }
   });
 });

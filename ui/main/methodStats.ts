@@ -4,7 +4,8 @@
 // method and spin at any history length. Any other change of the history (a restored state, a clear) and
 // any change of a method's numbers starts that method's walk again.
 
-import { type Method, type StatsOf, COUNTED_GAP_KINDS, methodNumbers } from './methods';
+import { type HistoryStep, historyStep } from './historySteps';
+import { type HitRate, type Method, type PlayContext, type StatsOf, COUNTED_GAP_KINDS, methodNumbers } from './methods';
 
 /** The running sums of the oldest-to-newest walk over one number set. */
 class GapWalk {
@@ -95,20 +96,17 @@ class GapWalk {
   }
 }
 
-/** How the history changed since the last look. */
-type Change = { push: number; drops: number } | 'undo' | 'other';
-
-function changeBetween(before: readonly number[], tourBefore: number, after: readonly number[], tour: number): Change {
-  if (tour === tourBefore + 1 && after.length > 0 && after.length <= before.length + 1) {
-    for (let i = 1; i < after.length; i++) if (after[i] !== before[i - 1]) return 'other';
-    return { push: after[0], drops: before.length + 1 - after.length };
+function applyStep(walk: GapWalk, step: HistoryStep): void {
+  if (step === 'undo') {
+    walk.popNewest();
+    return;
   }
-  if (tour === tourBefore - 1 && after.length === before.length - 1) {
-    for (let i = 0; i < after.length; i++) if (after[i] !== before[i + 1]) return 'other';
-    return 'undo';
-  }
-  return 'other';
+  walk.pushNewest(step.push);
+  for (let i = 0; i < step.drops; i++) walk.dropOldest();
 }
+
+/** Steps kept for walks that were not looked at lately; one further behind walks the history again. */
+const KEPT_STEPS = 64;
 
 const methodKey = (method: Method) => `${method.fromFirebase ? 'cloud' : 'local'}|${method.id ?? method.name}|${method.kind}`;
 const sameNumbers = (a: ReadonlySet<number>, b: readonly number[]) => a.size === b.length && b.every((n) => a.has(n));
@@ -118,51 +116,81 @@ export interface MethodStatsSource {
   tour: number;
 }
 
-/** One per session: `stats` answers what `gapStats` answers, from walks kept up to date. */
+/** A walk and the step of the history it has reached. */
+interface KeptWalk {
+  walk: GapWalk;
+  step: number;
+}
+
+/**
+ * One per session: `stats` answers what `gapStats` answers, from walks kept up to date. A spin is noted
+ * once as a step; each walk catches up when its method is looked at, so a spin costs only the methods the
+ * screen shows (all of them on the method pages, the enabled ones elsewhere).
+ */
 export function createMethodStats(source: MethodStatsSource) {
-  const walks = new Map<string, GapWalk>();
+  const walks = new Map<string, KeptWalk>();
+  /** The same walks by the list they were last asked with: a fixed set's list stays the same object while its numbers do. */
+  let byList = new WeakMap<readonly number[], KeptWalk>();
   let seen: readonly number[] = [];
   let seenTour = 0;
+  /** Steps `stepCount - steps.length` to `stepCount - 1` of the history since the walks were last all dropped. */
+  let steps: HistoryStep[] = [];
+  let stepCount = 0;
 
-  /** Brings every walk to the current history, or forgets them all when the history changed otherwise. */
+  /** Notes how the history changed since the last look; any change but one spin or one undo drops every walk. */
   function follow(): void {
     const { history, tour } = source;
     if (history === seen && tour === seenTour) return;
-    const change = history === seen ? 'other' : changeBetween(seen, seenTour, history, tour);
+    const step = history === seen ? 'other' : historyStep(seen, seenTour, history, tour);
     seen = history;
     seenTour = tour;
-    if (change === 'other') {
+    if (step === 'other') {
       walks.clear();
+      byList = new WeakMap();
+      steps = [];
       return;
     }
-    for (const walk of walks.values()) {
-      if (change === 'undo') {
-        walk.popNewest();
-        continue;
-      }
-      walk.pushNewest(change.push);
-      for (let i = 0; i < change.drops; i++) walk.dropOldest();
-    }
+    steps.push(step);
+    stepCount += 1;
+    if (steps.length > 2 * KEPT_STEPS) steps = steps.slice(-KEPT_STEPS);
   }
 
-  function walkFor(method: Method, numbers: readonly number[]): GapWalk {
-    const key = methodKey(method);
-    let walk = walks.get(key);
-    if (!walk || !sameNumbers(walk.numbers, numbers)) {
-      walk = new GapWalk(new Set(numbers));
-      for (let i = source.history.length - 1; i >= 0; i--) walk.pushNewest(source.history[i]);
-      walks.set(key, walk);
-    }
+  function walkOver(numbers: readonly number[]): GapWalk {
+    const walk = new GapWalk(new Set(numbers));
+    for (let i = source.history.length - 1; i >= 0; i--) walk.pushNewest(source.history[i]);
     return walk;
+  }
+
+  /** The walk of `numbers` for `method`, brought to the current history. */
+  function walkFor(method: Method, numbers: readonly number[]): GapWalk {
+    follow();
+    let kept = byList.get(numbers);
+    if (!kept) {
+      const key = methodKey(method);
+      kept = walks.get(key);
+      if (!kept || !sameNumbers(kept.walk.numbers, numbers)) {
+        kept = { walk: walkOver(numbers), step: stepCount };
+        walks.set(key, kept);
+      }
+      byList.set(numbers, kept);
+    }
+    const behind = stepCount - kept.step;
+    if (behind > steps.length) kept.walk = walkOver(numbers);
+    else for (let i = steps.length - behind; i < steps.length; i++) applyStep(kept.walk, steps[i]);
+    kept.step = stepCount;
+    return kept.walk;
+  }
+
+  function rateOf(walk: GapWalk): HitRate {
+    const actual = walk.length === 0 ? 0 : (walk.hits / walk.length) * 100;
+    return { actual, delta: actual - (walk.numbers.size / 37) * 100 };
   }
 
   /** The statistics of one method over the session's history (the other arguments match `gapStats`). */
   const stats: StatsOf = (method, _history, context, gaps) => {
-    follow();
-    const numbers = methodNumbers(method, context);
-    const walk = walkFor(method, numbers);
+    const walk = walkFor(method, methodNumbers(method, context));
     const theo = (walk.numbers.size / 37) * 100;
-    const actual = walk.length === 0 ? 0 : (walk.hits / walk.length) * 100;
+    const { actual } = rateOf(walk);
     return {
       currentGap: COUNTED_GAP_KINDS.has(method.kind) ? (gaps[method.name] ?? 0) : walk.trailing,
       avgGap: walk.gapCount === 0 ? 0 : walk.gapSum / walk.gapCount,
@@ -175,7 +203,10 @@ export function createMethodStats(source: MethodStatsSource) {
     };
   };
 
-  return { stats };
+  /** The hit rate alone, as `stats` works it out: what the method pages sort on. */
+  const rate = (method: Method, context: PlayContext): HitRate => rateOf(walkFor(method, methodNumbers(method, context)));
+
+  return { stats, rate };
 }
 
 export type MethodStats = ReturnType<typeof createMethodStats>;

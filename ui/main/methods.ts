@@ -390,18 +390,18 @@ export function isListed(method: Method): boolean {
   return method.name !== AI_NAME && method.name !== SNIPER_NAME && method.kind !== 'suiveusePro';
 }
 
-/** The methods of the fixed-method view, best delta over chance first. */
-export function fixedViewMethods(
-  methods: Method[],
-  history: number[],
-  context: PlayContext,
-  gaps: GapCounters,
-  stats: StatsOf = gapStats,
-): { method: Method; stats: GapStats }[] {
+/** A method's hit rate over the history and its distance to chance, in percent. */
+export interface HitRate {
+  actual: number;
+  delta: number;
+}
+
+/** The methods of the fixed-method view with their hit rates, best delta over chance first. */
+export function fixedViewMethods(methods: Method[], rateOf: (method: Method) => HitRate): { method: Method; rate: HitRate }[] {
   return methods
     .filter(isListed)
-    .map((method) => ({ method, stats: stats(method, history, context, gaps) }))
-    .sort((a, b) => b.stats.delta - a.stats.delta);
+    .map((method) => ({ method, rate: rateOf(method) }))
+    .sort((a, b) => b.rate.delta - a.rate.delta);
 }
 
 /** A method card finds its method by id for cloud methods, by name for the others. */
