@@ -54,7 +54,7 @@ export interface SpinEngine {
   /** Whether the classic progression must drop back to x1, with the reason; null to keep going. */
   defensiveReason?(targetCount: number): string | null;
   /** After the spin was saved: generators (the AI every 10 numbers, SNIPER's manual mode). `busy` is still set. */
-  afterSpin?(spin: Spin): void | Promise<void>;
+  afterSpin?(spin: Spin): void;
   /** A method was switched by the player (`automaticOff`: a fixed set or the AI came on). */
   methodToggled?(automaticOff: boolean): void;
   /** The history is another list (a spin, an undo, a restore, a clear), noticed when the screen is next told of a change. */

@@ -91,7 +91,8 @@ export function createPlay({ state, engines, stopped, queueResult, changed, queu
   async function onNumber(n: number): Promise<void> {
     if (state.busy || !isPocket(n)) return;
     state.busy = true;
-    // The screen is redrawn once for the spin, and again only when a generator changed it afterwards.
+    // A spin that fails before its redraw still redraws the screen. The generators after it redraw within the
+    // same handler, which the screen takes as one redraw.
     let drawn = false;
     try {
       const { snapshots, played } = snapshotMethods(state);
@@ -129,14 +130,7 @@ export function createPlay({ state, engines, stopped, queueResult, changed, queu
       drawn = true;
       queueSpin(n);
 
-      for (const engine of engines) {
-        // Only a generator that is still running is waited for; the others finish within the spin.
-        const running = engine.afterSpin?.(spin);
-        if (running) {
-          drawn = false;
-          await running;
-        }
-      }
+      each((e) => e.afterSpin?.(spin));
     } finally {
       state.busy = false;
       if (!drawn) notify();

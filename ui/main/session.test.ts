@@ -1,7 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../log';
 import type { SpinEngine } from './engine';
-import { coreEngines } from './play';
 import { type NewGameOptions, RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY, createSession } from './session';
 import { stakePerSpin } from './state';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from './testing/fakes';
@@ -326,24 +325,6 @@ describe('money rules through the spin handler', () => {
     expect(cloud.callsOf('saveSessionToHistory').map((c) => (c[1] as any).reason)).toEqual(['stop-loss']);
     await session.startNewGame(game());
     expect(cloud.callsOf('saveSessionToHistory')).toHaveLength(1);
-  });
-
-  it('drops a number that arrives while the previous one is still being handled', async () => {
-    let release = () => {};
-    const { session, play, s } = await open({
-      engines: [
-        ...coreEngines(),
-        { name: 'slow generator', afterSpin: ({ state }) => (state.history.length % 10 === 0 ? new Promise<void>((resolve) => (release = resolve)) : undefined) },
-      ],
-    });
-    await play(...Array.from({ length: 9 }, (_, i) => i));
-    const tenth = session.onNumber(9);
-    await session.onNumber(10);
-    expect(s.history).toHaveLength(10);
-    release();
-    await tenth;
-    await session.onNumber(10);
-    expect(s.history).toHaveLength(11);
   });
 });
 

@@ -14,14 +14,14 @@ type Game = Omit<ScreenState, 'busy' | 'refreshCounter' | 'startDialogOpen' | 'l
  */
 function gameOf(state: ScreenState): Game {
   const { busy: _busy, refreshCounter: _refresh, startDialogOpen: _dialog, limits: _limits, ...game } = state;
+  const { observation } = state;
   return {
+    // The history and a method's number list are replaced, never changed in place: the copy holds the old ones.
     ...game,
-    history: [...state.history],
-    // A method's number list is replaced, never changed in place: the copy of the method holds the old one.
     methods: state.methods.map((m) => ({ ...m })),
     trackedNumbers: state.trackedNumbers.map((t) => ({ ...t })),
     gapCounters: { ...state.gapCounters },
-    observation: structuredClone(state.observation),
+    observation: { ...observation, window: [...observation.window], hitFlags: [...observation.hitFlags] },
   };
 }
 

@@ -239,6 +239,18 @@ describe('the modes', () => {
     expect(s.busy).toBe(false);
   });
 
+  it('drops a number entered while "Générer" runs, and takes the next one', async () => {
+    const { actions, method, play, session, s } = await open();
+    await play(5, 17, 22);
+    const generating = actions.generate();
+    await session.onNumber(9);
+    await generating;
+    expect(s.history).toEqual([22, 17, 5]);
+    expect(method().enabled).toBe(true);
+    await play(9);
+    expect(s.history[0]).toBe(9);
+  });
+
   it('"Générer" asks for three numbers first', async () => {
     const { actions, method, play } = await open();
     await play(5, 17);

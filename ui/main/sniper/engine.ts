@@ -243,8 +243,8 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     log.info('[SNIPER AUTO] Malus + Bayes reset pour nouveau croupier');
   }
 
-  /** A run whose targets go on the SNIPER method at once (manual mode and "Générer"). */
-  async function generateNow(state: ScreenState): Promise<void> {
+  /** A run whose targets go on the SNIPER method at once (manual mode and "Générer"); answers the targets. */
+  function regenerate(state: ScreenState): number[] {
     const { targets } = run(state);
     inject(state, targets);
     if (targets.length === 0) {
@@ -254,8 +254,10 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     if (trigger) trigger = { ...trigger, targets, watched: null };
     watching = null;
     changed();
-    // Lets the screen take the new numbers before they are reported.
-    await Promise.resolve();
+    return targets;
+  }
+
+  function reportInjection(state: ScreenState, targets: number[]): void {
     log.info(`[SNIPER] ✅ INJECTION KELLY FORCÉE: ${targets.join(',')} | coveredNumbers sync: ${coveredNumbers(state.methods, state).size}`);
   }
 
@@ -281,7 +283,8 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
       const changedDealer =
         dealerWatch && detector.detectDealerChange(state.history, state.tour, trackers.learning.averageSignatureDistance());
       if (changedDealer) newDealer();
-      if (!automatic) return generateNow(state);
+      // Within the spin the screen is drawn once, with these targets, when the handler returns.
+      if (!automatic) reportInjection(state, regenerate(state));
     },
     methodToggled(automaticOff) {
       if (automaticOff) setAutomatic(false);
@@ -342,7 +345,10 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
       state.busy = true;
       changed();
       try {
-        await generateNow(state);
+        const targets = regenerate(state);
+        // Lets the screen take the new numbers before they are reported.
+        await Promise.resolve();
+        reportInjection(state, targets);
       } finally {
         state.busy = false;
         changed();
