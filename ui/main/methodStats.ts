@@ -20,20 +20,22 @@ class GapWalk {
   gapCount = 0;
   maxGap = 0;
   readonly gapDist = new Array<number>(13).fill(0);
-  /** How many gaps of each length, to find the longest again when it leaves. */
-  private gapLengths = new Map<number, number>();
+  /** How many gaps of each length (by length), to find the longest again when it leaves. */
+  private gapLengths: number[] = [];
+  /** The set as a lookup by number: the walk asks it of every number it meets. */
+  private readonly inSet = new Uint8Array(37);
 
-  constructor(readonly numbers: ReadonlySet<number>) {}
+  constructor(readonly numbers: ReadonlySet<number>) {
+    for (const n of numbers) this.inSet[n] = 1;
+  }
 
   private addGap(r: number, sign: 1 | -1): void {
     this.gapSum += sign * r;
     this.gapCount += sign;
     this.gapDist[Math.min(r, 12)] += sign;
-    const left = (this.gapLengths.get(r) ?? 0) + sign;
-    if (left === 0) this.gapLengths.delete(r);
-    else this.gapLengths.set(r, left);
+    this.gapLengths[r] = (this.gapLengths[r] ?? 0) + sign;
     if (sign > 0) this.maxGap = Math.max(this.maxGap, r);
-    else while (this.maxGap > 0 && !this.gapLengths.has(this.maxGap)) this.maxGap -= 1;
+    else while (this.maxGap > 0 && !this.gapLengths[this.maxGap]) this.maxGap -= 1;
   }
 
   /** Counts a hit with `r` misses before it; a hit right after a hit fills bucket 0. */
@@ -49,7 +51,7 @@ class GapWalk {
 
   pushNewest(n: number): void {
     this.length += 1;
-    if (!this.numbers.has(n)) {
+    if (!this.inSet[n]) {
       this.trailing += 1;
       return;
     }
