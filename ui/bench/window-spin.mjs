@@ -9,7 +9,14 @@ import { readFileSync } from 'node:fs';
 import { By, startApp } from '../e2e/harness.mjs';
 import { button, byTestId, signUp, startGameWithoutStops } from '../e2e/main-screen.mjs';
 
-const SPINS_MEASURED = 60;
+const SPINS_MEASURED = 120;
+/**
+ * Spins entered before any is timed: the web view compiles the page's code in tiers over its first hundred or
+ * so spins, and a player's session is long past them (the history limit keeps the history at 50 meanwhile).
+ */
+const SESSION_WARM_UP_SPINS = 200;
+/** Spins entered on a tab before its spins are timed: the tab's code has just been drawn the first time. */
+const WARM_UP_SPINS = 20;
 const BUDGET_MS = 5;
 
 const SIMULATED_SPINS = 1000;
@@ -81,13 +88,15 @@ async function measure(driver, tab, history) {
   await driver.findElement(By.xpath(`//button[@role="tab" and normalize-space()="${tab}"]`)).click();
   // On the Sniper tab SNIPER targets every spin (the fixed method turned its automatic mode off).
   if (tab === 'Sniper') await sniperAutomatic(driver, true);
+  await enter(driver, WARM_UP_SPINS, false);
   const spins = await enter(driver, SPINS_MEASURED, true);
   if (tab === 'Sniper') await sniperAutomatic(driver, false);
   const costs = spins.map((spin) => spin.total).sort((a, b) => a - b);
   const median = percentile(costs, 50);
   const p95 = percentile(costs, 95);
   const mean = (part) => (spins.reduce((sum, spin) => sum + spin[part], 0) / spins.length).toFixed(1);
-  const verdict = median <= BUDGET_MS ? 'ok' : 'OVER BUDGET';
+  // performance.now() counts whole milliseconds here, give or take a rounding error in the last digits.
+  const verdict = Number(median.toFixed(3)) <= BUDGET_MS ? 'ok' : 'OVER BUDGET';
   console.log(
     `window spin  ${tab.padEnd(9)} history ${String(history).padStart(3)}  median ${median.toFixed(2)} ms  p95 ${p95.toFixed(2)} ms  ` +
       `(${(median / 10).toFixed(2)}× a 10 ms tick, budget ${BUDGET_MS} ms: ${verdict})\n` +
@@ -188,13 +197,13 @@ try {
   await driver.findElement(By.css('[aria-label="Page suivante"]')).click();
   await driver.findElement(By.css('[data-method] [role="switch"]')).click();
 
-  await enter(driver, 50, false);
+  await enter(driver, SESSION_WARM_UP_SPINS, false);
   for (const tab of ['Méthodes', 'IA', 'Sniper']) await measure(driver, tab, 50);
 
   // No history limit: the history grows to 500 numbers.
   const limit = await driver.findElement(byTestId('history-limit'));
   await driver.actions().doubleClick(limit).perform();
-  await enter(driver, 500 - 50 - 3 * SPINS_MEASURED, false);
+  await enter(driver, 500 - 50 - 3 * (WARM_UP_SPINS + SPINS_MEASURED), false);
   for (const tab of ['Méthodes', 'IA', 'Sniper']) await measure(driver, tab, 500);
 
   await simulationSpeed(driver);

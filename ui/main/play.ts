@@ -88,7 +88,7 @@ export function createPlay({ state, engines, stopped, queueResult, changed, queu
     return null;
   }
 
-  async function onNumber(n: number): Promise<void> {
+  function onNumber(n: number): void {
     if (state.busy || !isPocket(n)) return;
     state.busy = true;
     // A spin that fails before its redraw still redraws the screen. The generators after it redraw within the

@@ -1,7 +1,8 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../log';
 import type { SpinEngine } from './engine';
-import { type NewGameOptions, RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY, createSession } from './session';
+import { coreEngines } from './play';
+import { type NewGameOptions, RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY, type Session, type SessionView, createSession } from './session';
 import { stakePerSpin } from './state';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from './testing/fakes';
 
@@ -325,6 +326,30 @@ describe('money rules through the spin handler', () => {
     expect(cloud.callsOf('saveSessionToHistory').map((c) => (c[1] as any).reason)).toEqual(['stop-loss']);
     await session.startNewGame(game());
     expect(cloud.callsOf('saveSessionToHistory')).toHaveLength(1);
+  });
+});
+
+describe('what the screen is told', () => {
+  it('gets one view per spin, taken after the generators that change it', async () => {
+    let told: Session | null = null;
+    // A generator of step 12 or 13: it changes a method and asks for a redraw within the spin.
+    const generator: SpinEngine = {
+      name: 'generator',
+      afterSpin: ({ state }) => {
+        state.methods[0].maxNumbers = state.tour;
+        told!.changed();
+      },
+    };
+    const { session, play } = await open({ engines: [...coreEngines(), generator] });
+    told = session;
+    const views: SessionView[] = [];
+    session.subscribe((view) => views.push(view));
+    views.length = 0;
+    await play(5, 17);
+    expect(views.map((v) => [v.state.tour, v.state.methods[0].maxNumbers])).toEqual([
+      [1, 1],
+      [2, 2],
+    ]);
   });
 });
 

@@ -230,7 +230,15 @@ export function createSession(deps: SessionDeps): Session {
     for (const engine of engines) engine.historyChanged?.(state);
   }
 
+  /** While a spin runs, the screen is told once, when it ends (its generators change what it shows). */
+  let spinning = false;
+  let toldDuringSpin = false;
+
   function notify(): void {
+    if (spinning) {
+      toldDuringSpin = true;
+      return;
+    }
     noticeHistory();
     if (subscribers.size === 0) return;
     const current = view();
@@ -325,7 +333,21 @@ export function createSession(deps: SessionDeps): Session {
     if (uid) later('[FIREBASE] Erreur PNL (ignorée, calcul local continue):', () => cloud.queuePNLEntry(uid, net));
   }
 
-  const { onNumber } = createPlay({ state, engines, stopped: recordSessionSummary, queueResult, changed: bump, queueSpin, notify });
+  const play = createPlay({ state, engines, stopped: recordSessionSummary, queueResult, changed: bump, queueSpin, notify });
+
+  // The spin itself runs to its end before this returns; callers may await it all the same.
+  async function onNumber(n: number): Promise<void> {
+    spinning = true;
+    try {
+      play.onNumber(n);
+    } finally {
+      spinning = false;
+      if (toldDuringSpin) {
+        toldDuringSpin = false;
+        notify();
+      }
+    }
+  }
 
   function undoLastSpin(): void {
     if (state.history.length === 0 || state.tour <= 0) return;
