@@ -126,8 +126,8 @@ interface KeptWalk {
 
 /**
  * One per session: `stats` answers what `gapStats` answers, from walks kept up to date. A spin is noted
- * once as a step; each walk catches up when its method is looked at, so a spin costs only the methods the
- * screen shows (all of them on the method pages, the enabled ones elsewhere).
+ * once as a step; each walk catches up when its method is looked at, so a spin costs only the methods whose
+ * statistics are shown (the enabled ones, a statistics dialog). The method pages sort on `rate`, which needs no walk.
  */
 export function createMethodStats(source: MethodStatsSource) {
   const walks = new Map<string, KeptWalk>();
@@ -183,16 +183,11 @@ export function createMethodStats(source: MethodStatsSource) {
     return kept.walk;
   }
 
-  function rateOf(walk: GapWalk): HitRate {
-    const actual = walk.length === 0 ? 0 : (walk.hits / walk.length) * 100;
-    return { actual, delta: actual - (walk.numbers.size / 37) * 100 };
-  }
-
   /** The statistics of one method over the session's history (the other arguments match `gapStats`). */
   const stats: StatsOf = (method, _history, context, gaps) => {
     const walk = walkFor(method, methodNumbers(method, context));
     const theo = (walk.numbers.size / 37) * 100;
-    const { actual } = rateOf(walk);
+    const actual = walk.length === 0 ? 0 : (walk.hits / walk.length) * 100;
     return {
       currentGap: COUNTED_GAP_KINDS.has(method.kind) ? (gaps[method.name] ?? 0) : walk.trailing,
       avgGap: walk.gapCount === 0 ? 0 : walk.gapSum / walk.gapCount,
@@ -205,8 +200,27 @@ export function createMethodStats(source: MethodStatsSource) {
     };
   };
 
-  /** The hit rate alone, as `stats` works it out: what the method pages sort on. */
-  const rate = (method: Method, context: PlayContext): HitRate => rateOf(walkFor(method, methodNumbers(method, context)));
+  /** How often each number is in the history, counted again when the history is another list. */
+  const counts = new Uint16Array(37);
+  let countedHistory: readonly number[] | null = null;
+
+  /**
+   * The hit rate alone, as `stats` works it out: what the method pages sort all the methods on, from the
+   * history's counts by number (no walk to bring up to date).
+   */
+  const rate = (method: Method, context: PlayContext): HitRate => {
+    const { history } = source;
+    if (countedHistory !== history) {
+      counts.fill(0);
+      for (const n of history) counts[n] += 1;
+      countedHistory = history;
+    }
+    const numbers = methodNumbers(method, context);
+    let hits = 0;
+    for (const n of numbers) hits += counts[n];
+    const actual = history.length === 0 ? 0 : (hits / history.length) * 100;
+    return { actual, delta: actual - (numbers.length / 37) * 100 };
+  };
 
   return { stats, rate };
 }

@@ -91,8 +91,8 @@ export function createPlay({ state, engines, stopped, queueResult, changed, queu
   function onNumber(n: number): void {
     if (state.busy || !isPocket(n)) return;
     state.busy = true;
-    // A spin that fails before its redraw still redraws the screen. The generators after it redraw within the
-    // same handler, which the screen takes as one redraw.
+    // A spin that fails before its redraw still redraws the screen (the session tells the screen once, when
+    // the spin has ended, whatever the generators after it asked for).
     let drawn = false;
     try {
       const { snapshots, played } = snapshotMethods(state);
