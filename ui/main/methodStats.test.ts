@@ -53,6 +53,8 @@ describe('per-method statistics kept spin by spin', () => {
         const full = gapStats(method, game.history, game, gaps);
         expect(kept.stats(method, game.history, game, gaps), `${method.name} after spin ${spin}`).toEqual(full);
         expect(kept.rate(method, game)).toEqual({ actual: full.actual, delta: full.delta });
+        const { actual, delta, theo, currentGap } = full;
+        expect(kept.glance(method, game, gaps)).toEqual({ actual, delta, theo, currentGap });
       });
     }
   });

@@ -1,11 +1,24 @@
-// The per-method gap statistics of the views (detector, method pages, alerts), kept up to date spin by spin.
-// `gapStats` walks the whole history for one method; here each method keeps that walk's running sums, and a
-// spin only adds the newest number and drops the ones the history limit pushed out: constant work per
-// method and spin at any history length. Any other change of the history (a restored state, a clear) and
-// any change of a method's numbers starts that method's walk again.
+// The per-method statistics of the views, answered as `gapStats` answers them without walking the history on
+// every redraw. The full statistics (the statistics dialog) come from walks kept up to date spin by spin: each
+// keeps a walk's running sums, and a spin only adds the newest number and drops the ones the history limit
+// pushed out. Any other change of the history (a restored state, a clear) and any change of a method's
+// numbers starts that method's walk again. What is shown on every spin (the method pages' order, the cards,
+// the alerts) needs only the hit rate, read off the history's counts by number, and the current gap, the
+// misses since the newest hit.
 
 import { type HistoryStep, historyStep } from './historySteps';
-import { type HitRate, type Method, type PlayContext, type StatsOf, COUNTED_GAP_KINDS, methodNumbers } from './methods';
+import {
+  type GapCounters,
+  type Glance,
+  type HitRate,
+  type Method,
+  type PlayContext,
+  type StatsOf,
+  COUNTED_GAP_KINDS,
+  currentGap,
+  methodNumbers,
+  pocketMask,
+} from './methods';
 
 /** The running sums of the oldest-to-newest walk over one number set. */
 class GapWalk {
@@ -126,8 +139,8 @@ interface KeptWalk {
 
 /**
  * One per session: `stats` answers what `gapStats` answers, from walks kept up to date. A spin is noted
- * once as a step; each walk catches up when its method is looked at, so a spin costs only the methods whose
- * statistics are shown (the enabled ones, a statistics dialog). The method pages sort on `rate`, which needs no walk.
+ * once as a step; each walk catches up when its method is looked at, so a spin costs only the statistics
+ * that are shown. `rate` and `glance` need no walk.
  */
 export function createMethodStats(source: MethodStatsSource) {
   const walks = new Map<string, KeptWalk>();
@@ -208,21 +221,36 @@ export function createMethodStats(source: MethodStatsSource) {
    * The hit rate alone, as `stats` works it out: what the method pages sort all the methods on, from the
    * history's counts by number (no walk to bring up to date).
    */
-  const rate = (method: Method, context: PlayContext): HitRate => {
+  function rateOf(numbers: readonly number[]): HitRate & { theo: number } {
     const { history } = source;
     if (countedHistory !== history) {
       counts.fill(0);
       for (const n of history) counts[n] += 1;
       countedHistory = history;
     }
-    const numbers = methodNumbers(method, context);
     let hits = 0;
     for (const n of numbers) hits += counts[n];
     const actual = history.length === 0 ? 0 : (hits / history.length) * 100;
-    return { actual, delta: actual - (numbers.length / 37) * 100 };
+    const theo = (numbers.length / 37) * 100;
+    return { actual, delta: actual - theo, theo };
+  }
+
+  const rate = (method: Method, context: PlayContext): HitRate => {
+    const { actual, delta } = rateOf(methodNumbers(method, context));
+    return { actual, delta };
   };
 
-  return { stats, rate };
+  /**
+   * What the cards and the alerts show of a method on every spin, as `stats` works it out: the hit rate from
+   * the counts and the gap walked back to the last hit. A set that changes on every spin (SNIPER's targets,
+   * the repetition of the last number) needs no walk built again for it.
+   */
+  const glance = (method: Method, context: PlayContext, gaps: GapCounters): Glance => {
+    const numbers = methodNumbers(method, context);
+    return { ...rateOf(numbers), currentGap: currentGap(method, source.history, pocketMask(numbers), gaps) };
+  };
+
+  return { stats, rate, glance };
 }
 
 export type MethodStats = ReturnType<typeof createMethodStats>;

@@ -275,6 +275,9 @@ export function gapStats(method: Method, history: number[], context: PlayContext
   };
 }
 
+/** What a card or an alert shows of a method on every spin (the fields of `gapStats` it needs). */
+export type Glance = Pick<GapStats, 'actual' | 'delta' | 'theo' | 'currentGap'>;
+
 /** Answers what `gapStats` answers; the session's kept statistics (methodStats.ts) are one. */
 export type StatsOf = (method: Method, history: number[], context: PlayContext, gaps: GapCounters) => GapStats;
 
@@ -290,7 +293,7 @@ export interface RecentPerformance {
 const masksOfKeptSets = new WeakMap<readonly number[], Uint8Array>();
 
 /** 1 for each pocket of `numbers`; kept with the frozen sets that `methodNumbers` keeps. */
-function pocketMask(numbers: readonly number[]): Uint8Array {
+export function pocketMask(numbers: readonly number[]): Uint8Array {
   const kept = masksOfKeptSets.get(numbers);
   if (kept) return kept;
   const covered = new Uint8Array(37);
@@ -304,7 +307,7 @@ function pocketMask(numbers: readonly number[]): Uint8Array {
  * whole history while none), or the kept counter of the kinds that count their own. A walk back to the last
  * hit, so the detector can rank every method on every spin without the full statistics.
  */
-function currentGap(method: Method, history: readonly number[], covered: Uint8Array, gaps: GapCounters): number {
+export function currentGap(method: Method, history: readonly number[], covered: Uint8Array, gaps: GapCounters): number {
   if (COUNTED_GAP_KINDS.has(method.kind)) return gaps[method.name] ?? 0;
   let run = 0;
   while (run < history.length && covered[history[run]] !== 1) run += 1;

@@ -2,7 +2,7 @@
 
 import { log } from '../log';
 import { pocketColor } from '../wheel';
-import { type StatsOf, coveredNumbers, gapStats, methodBaseNumbers } from './methods';
+import { type Glance, type Method, coveredNumbers, gapStats, methodBaseNumbers } from './methods';
 import { formatMoney } from './money';
 import { type ScreenState, profit } from './state';
 
@@ -57,12 +57,15 @@ export interface Alert {
 
 const oneDecimal = (x: number) => x.toFixed(1).replace('.', ',');
 
-export function computeAlerts(state: ScreenState, stats: StatsOf = gapStats): Alert[] {
+export function computeAlerts(
+  state: ScreenState,
+  glance: (method: Method) => Glance = (method) => gapStats(method, state.history, state, state.gapCounters),
+): Alert[] {
   if (state.history.length === 0) return [];
   const alerts: Alert[] = [];
   for (const method of state.methods) {
     if (!method.enabled || method.kind === 'suiveusePro') continue;
-    const gap = stats(method, state.history, state, state.gapCounters);
+    const gap = glance(method);
     if (gap.currentGap >= 10) {
       alerts.push({ type: 'warning', method: method.name, message: `Écart de ${gap.currentGap} spins sans gain!` });
     }
