@@ -78,19 +78,22 @@ function enter(driver, count, timed) {
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 
-/** SNIPER's automatic targeting on or off (the card's AUTO-BET / MANUAL button). */
+/** Switches SNIPER's automatic targeting on or off (the card's AUTO-BET / MANUAL button); answers whether it was on. */
 async function sniperAutomatic(driver, on) {
   const automatic = await driver.findElement(byTestId('sniper-auto'));
-  if (((await automatic.getText()) === 'AUTO-BET') !== on) await automatic.click();
+  const was = (await automatic.getText()) === 'AUTO-BET';
+  if (was !== on) await automatic.click();
+  return was;
 }
 
 async function measure(driver, tab, history) {
   await driver.findElement(By.xpath(`//button[@role="tab" and normalize-space()="${tab}"]`)).click();
-  // On the Sniper tab SNIPER targets every spin (the fixed method turned its automatic mode off).
-  if (tab === 'Sniper') await sniperAutomatic(driver, true);
+  // On the Sniper tab SNIPER targets every spin; the mode it had is given back afterwards, so that each
+  // measure finds the game as the one before left it.
+  const automaticBefore = tab === 'Sniper' ? await sniperAutomatic(driver, true) : null;
   await enter(driver, WARM_UP_SPINS, false);
   const spins = await enter(driver, SPINS_MEASURED, true);
-  if (tab === 'Sniper') await sniperAutomatic(driver, false);
+  if (automaticBefore !== null) await sniperAutomatic(driver, automaticBefore);
   const costs = spins.map((spin) => spin.total).sort((a, b) => a - b);
   const median = percentile(costs, 50);
   const p95 = percentile(costs, 95);
@@ -190,7 +193,9 @@ const app = await startApp();
 try {
   const { driver } = app;
   await signUp(driver, 'banc@example.org');
-  // Every fixed method's statistics are on the "Méthodes" tab; one method is enabled as a player would.
+  // Every fixed method's statistics are on the "Méthodes" tab; one method is enabled as a player would: the
+  // first card of the first page, a follow method before any spin (it plays nothing yet, so it ranks first),
+  // which leaves SNIPER its automatic targeting.
   await button(driver, '▶ Démarrer').click();
   await button(driver, 'Valider & démarrer').click();
   await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Méthodes"]')).click();
