@@ -14,8 +14,8 @@ function random(seed: number) {
 }
 
 describe('per-method statistics kept spin by spin', () => {
-  // `every`: a method is looked at every so many spins only (its walk catches up on the spins it missed,
-  // or walks the history again when it missed more than are kept).
+  // `every`: a method is looked at every so many spins only, as when its statistics are shown now and then
+  // (the walks start again after the spins nobody looked at).
   it.each([
     { seed: 1, limit: 30, spins: 400, every: 1 },
     { seed: 7, limit: 50, spins: 300, every: 1 },

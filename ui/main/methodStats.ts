@@ -120,9 +120,6 @@ function applyStep(walk: GapWalk, step: HistoryStep): void {
   for (let i = 0; i < step.drops; i++) walk.dropOldest();
 }
 
-/** Steps kept for walks that were not looked at lately; one further behind walks the history again. */
-const KEPT_STEPS = 64;
-
 const methodKey = (method: Method) => `${method.fromFirebase ? 'cloud' : 'local'}|${method.id ?? method.name}|${method.kind}`;
 const sameNumbers = (a: ReadonlySet<number>, b: readonly number[]) => a.size === b.length && b.every((n) => a.has(n));
 
@@ -131,69 +128,37 @@ export interface MethodStatsSource {
   tour: number;
 }
 
-/** A walk and the step of the history it has reached. */
-interface KeptWalk {
-  walk: GapWalk;
-  step: number;
-}
-
 /**
- * One per session: `stats` answers what `gapStats` answers, from walks kept up to date. A spin is noted
- * once as a step; each walk catches up when its method is looked at, so a spin costs only the statistics
- * that are shown. `rate` and `glance` need no walk.
+ * One per session: `stats` answers what `gapStats` answers, from walks kept up to date. Each look brings every
+ * kept walk one spin or one undo further; a history that changed otherwise since the last look (a restore, a
+ * clear, spins while no statistics were shown) starts the walks again. `rate` and `glance` need no walk.
  */
 export function createMethodStats(source: MethodStatsSource) {
-  const walks = new Map<string, KeptWalk>();
-  /** The same walks by the list they were last asked with: a fixed set's list stays the same object while its numbers do. */
-  let byList = new WeakMap<readonly number[], KeptWalk>();
+  const walks = new Map<string, GapWalk>();
   let seen: readonly number[] = [];
   let seenTour = 0;
-  /** Steps `stepCount - steps.length` to `stepCount - 1` of the history since the walks were last all dropped. */
-  let steps: HistoryStep[] = [];
-  let stepCount = 0;
 
-  /** Notes how the history changed since the last look; any change but one spin or one undo drops every walk. */
+  /** Brings every walk to the current history, or forgets them all when the history changed otherwise. */
   function follow(): void {
     const { history, tour } = source;
     if (history === seen && tour === seenTour) return;
     const step = history === seen ? 'other' : historyStep(seen, seenTour, history, tour);
     seen = history;
     seenTour = tour;
-    if (step === 'other') {
-      walks.clear();
-      byList = new WeakMap();
-      steps = [];
-      return;
-    }
-    steps.push(step);
-    stepCount += 1;
-    if (steps.length > 2 * KEPT_STEPS) steps = steps.slice(-KEPT_STEPS);
+    if (step === 'other') walks.clear();
+    else for (const walk of walks.values()) applyStep(walk, step);
   }
 
-  function walkOver(numbers: readonly number[]): GapWalk {
-    const walk = new GapWalk(new Set(numbers));
-    for (let i = source.history.length - 1; i >= 0; i--) walk.pushNewest(source.history[i]);
-    return walk;
-  }
-
-  /** The walk of `numbers` for `method`, brought to the current history. */
   function walkFor(method: Method, numbers: readonly number[]): GapWalk {
     follow();
-    let kept = byList.get(numbers);
-    if (!kept) {
-      const key = methodKey(method);
-      kept = walks.get(key);
-      if (!kept || !sameNumbers(kept.walk.numbers, numbers)) {
-        kept = { walk: walkOver(numbers), step: stepCount };
-        walks.set(key, kept);
-      }
-      byList.set(numbers, kept);
+    const key = methodKey(method);
+    let walk = walks.get(key);
+    if (!walk || !sameNumbers(walk.numbers, numbers)) {
+      walk = new GapWalk(new Set(numbers));
+      for (let i = source.history.length - 1; i >= 0; i--) walk.pushNewest(source.history[i]);
+      walks.set(key, walk);
     }
-    const behind = stepCount - kept.step;
-    if (behind > steps.length) kept.walk = walkOver(numbers);
-    else for (let i = steps.length - behind; i < steps.length; i++) applyStep(kept.walk, steps[i]);
-    kept.step = stepCount;
-    return kept.walk;
+    return walk;
   }
 
   /** The statistics of one method over the session's history (the other arguments match `gapStats`). */
