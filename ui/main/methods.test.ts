@@ -98,8 +98,6 @@ describe('numbers a method plays', () => {
       const numbers = methodNumbers(douzaine, context(ctx));
       const unique = [...new Set(douzaine.fixedNumbers)];
       expect(sorted(numbers), `step ${i}`).toEqual(sorted([...unique, ...extras.filter((n) => !unique.includes(n))]));
-      // The kept list is shared by every caller: none may change it.
-      expect(Object.isFrozen(numbers), `step ${i}`).toBe(true);
     }
   });
 

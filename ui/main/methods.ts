@@ -115,13 +115,16 @@ export function methodBaseNumbers(method: Method, context: PlayContext): number[
 
 /** A fixed set's played numbers as last worked out, with the extras they were worked out with. */
 const playedFromFixedSet = new WeakMap<readonly number[], { zero: boolean; repeat: number | null; numbers: readonly number[] }>();
+/** The lists `methodNumbers` keeps: their pocket masks are kept with them. */
+const keptLists = new WeakSet<readonly number[]>();
 
 /**
  * What the method stakes on the next spin: its base set plus, once enabled, 0 and the last number. A method
  * with no numbers of its own (a Suiveuse without a target, SNIPER without targets) plays nothing at all.
- * The views ask this of every method on every redraw, so a fixed set's answer is kept (frozen, shared by the
- * callers) until its extras change or the set is replaced (sets are replaced, never changed in place): building
- * number sets is the dearest part of a redraw in the web view.
+ * The views ask this of every method on every redraw, so a fixed set's answer is kept (shared by the callers,
+ * which only read it) until its extras change or the set is replaced (sets are replaced, never changed in
+ * place): building number sets is the dearest part of a redraw in the web view. The kept list is not frozen:
+ * the web view reads a frozen array many times slower than a plain one, and every view reads these lists.
  */
 export function methodNumbers(method: Method, context: PlayContext): readonly number[] {
   const base = methodBaseNumbers(method, context);
@@ -138,7 +141,10 @@ export function methodNumbers(method: Method, context: PlayContext): readonly nu
   for (const n of base) add(n);
   if (zero) add(0);
   if (repeat !== null) add(repeat);
-  if (fixedSet) playedFromFixedSet.set(base, { zero, repeat, numbers: Object.freeze(numbers) });
+  if (fixedSet) {
+    playedFromFixedSet.set(base, { zero, repeat, numbers });
+    keptLists.add(numbers);
+  }
   return numbers;
 }
 
@@ -292,13 +298,13 @@ export interface RecentPerformance {
 
 const masksOfKeptSets = new WeakMap<readonly number[], Uint8Array>();
 
-/** 1 for each pocket of `numbers`; kept with the frozen sets that `methodNumbers` keeps. */
+/** 1 for each pocket of `numbers`; kept with the lists that `methodNumbers` keeps. */
 export function pocketMask(numbers: readonly number[]): Uint8Array {
   const kept = masksOfKeptSets.get(numbers);
   if (kept) return kept;
   const covered = new Uint8Array(37);
   for (const n of numbers) if (n >= 0 && n <= 36) covered[n] = 1;
-  if (Object.isFrozen(numbers)) masksOfKeptSets.set(numbers, covered);
+  if (keptLists.has(numbers)) masksOfKeptSets.set(numbers, covered);
   return covered;
 }
 
