@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, newDataHome, startApp, until } from './harness.mjs';
 import { SCROLL_MAIN_TO_END, saveScreenshots } from './layout.mjs';
-import { button, byTestId, cloudHook, setLossLimit, signUp } from './main-screen.mjs';
+import { button, byTestId, setLossLimit, signUp } from './main-screen.mjs';
 
 const checkbox = (driver, label) => driver.findElement(By.xpath(`//label[contains(., "${label}")]/input`));
 const text = async (driver, id) => (await driver.findElement(byTestId(id))).getText();
@@ -80,14 +80,18 @@ test('twelve numbers in automatic mode: SNIPER targets from the third, its card,
 
     await saveScreenshots(driver, [['sniper', SCROLL_MAIN_TO_END]]);
 
-    // The FIXE mode is kept in the saved game. A signed-in restart takes the cloud copy when it holds as many
-    // spins as the local one, and a change without a spin reaches it after the cloud save's delay: the test waits
-    // for it there, as a player who closes the window at once would lose it (see the closing note of issue 13).
+    // The FIXE mode is kept in the saved game, even when the window closes before the cloud save's 3 s delay:
+    // the local copy then knows that it holds a change the cloud copy lacks, and the restart takes it.
     await button(driver, 'FIXE').click();
     assert.equal(await button(driver, 'FIXE').getAttribute('aria-pressed'), 'true');
-    const uid = await driver.executeScript('return window.localStorage.getItem("quintar_state_owner")');
-    const cloudMode = async () => (await cloudHook(driver, 'readDoc', `users/${uid}/gameData/currentState`)).value?.data?.sniperMode;
-    await driver.wait(async () => (await cloudMode()) === 'fixe', 15000, 'FIXE never reached the cloud copy');
+    await driver.wait(
+      () =>
+        driver.executeScript(
+          'return window.localStorage.getItem("quintar_state_unsynced") !== null && JSON.parse(window.localStorage.getItem("quintar_state")).sniperMode === "fixe"',
+        ),
+      5000,
+      'FIXE never reached the local copy',
+    );
   } finally {
     await app.quit();
   }

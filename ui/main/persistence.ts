@@ -11,8 +11,13 @@ export const STATE_KEY = 'quintar_state';
 export const RESET_TIME_KEY = 'quintar_last_reset_time';
 /** The account whose game `quintar_state` holds (absent for a copy written before accounts were told apart). */
 export const STATE_OWNER_KEY = 'quintar_state_owner';
+/**
+ * Present while the local copy holds a change of a signed-in game that no cloud save has taken yet (the window
+ * closed within the 3 s delay, or the cloud could not be written): at the same spin count it is the later copy.
+ */
+export const STATE_UNSYNCED_KEY = 'quintar_state_unsynced';
 /** The keys that belong to the account of the local copy; another account's are set aside under its uid. */
-const ACCOUNT_KEYS = [STATE_KEY, RESET_TIME_KEY];
+const ACCOUNT_KEYS = [STATE_KEY, RESET_TIME_KEY, STATE_UNSYNCED_KEY];
 export const parkedKey = (key: string, uid: string) => `${key}_of_${uid}`;
 
 export const CLOUD_SAVE_DELAY_MS = 3000;
@@ -74,6 +79,11 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
   let retryTimer: unknown = null;
   let retries = 0;
   let localWriteWaiting = false;
+  /** The local copy holds changes the cloud copy lacks; `changes` counts them, so a save knows it took the last. */
+  let unsynced = storage.getItem(STATE_UNSYNCED_KEY) !== null;
+  let changes = 0;
+  /** The cloud copy was found older than the local one: once the local one is back, the cloud gets it. */
+  let cloudBehind = false;
 
   if (lastResetTime > 0) log.info('[Ravoline] Loaded lastResetTime from localStorage:', new Date(lastResetTime).toISOString());
 
@@ -93,6 +103,8 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
       storage.setItem(STATE_KEY, JSON.stringify(record()));
       const uid = currentUid();
       if (uid) storage.setItem(STATE_OWNER_KEY, uid);
+      if (unsynced) storage.setItem(STATE_UNSYNCED_KEY, '1');
+      else storage.removeItem(STATE_UNSYNCED_KEY);
     } catch (error) {
       log.error('Error saving to localStorage:', error);
     }
@@ -128,12 +140,28 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
   function saveToCloud(uid: string): void {
     cloudSaveTimer = null;
     if (currentUid() !== uid) return;
-    cloud.saveGameState(uid, record()).catch((error) => log.error('Error saving to Firestore:', error));
+    const sent = changes;
+    cloud
+      .saveGameState(uid, record())
+      .then(() => {
+        if (changes === sent && currentUid() === uid) markSynced();
+      })
+      .catch((error) => log.error('Error saving to Firestore:', error));
+  }
+
+  /** The local copy and the cloud copy hold the same game. */
+  function markSynced(): void {
+    unsynced = false;
+    storage.removeItem(STATE_UNSYNCED_KEY);
   }
 
   /** The player changed the game: the local copy now, the cloud copy after the delay. */
   function persistState(): void {
     if (!restored) return;
+    if (currentUid()) {
+      unsynced = true;
+      changes += 1;
+    }
     writeLocalSoon();
     scheduleCloudSave();
   }
@@ -210,6 +238,8 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
       const local = readLocal();
       if (local === null) return false;
       applyState(local);
+      if (cloudBehind) scheduleCloudSave();
+      cloudBehind = false;
       return true;
     } catch (error) {
       log.error('Error loading from localStorage:', error);
@@ -218,8 +248,9 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
   }
 
   /**
-   * The cloud copy is written 3 s after the local one: spins entered just before the page closed exist only
-   * in the local copy. It is the later one when it is of the same game and counts more spins.
+   * The cloud copy is written 3 s after the local one: spins entered or settings changed just before the page
+   * closed exist only in the local copy. It is the later one when it is of the same game and counts more
+   * spins, or as many with changes that no cloud save took.
    */
   function localIsLater(cloudRecord: RawRecord): boolean {
     let local: RawRecord | null;
@@ -230,7 +261,9 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     }
     if (!local) return false;
     const sameGame = (local.resetAt ?? null) === (cloudRecord.resetAt ?? null);
-    return sameGame && numberOr(local.tour, 0) > numberOr(cloudRecord.tour, 0);
+    const localTour = numberOr(local.tour, 0);
+    const cloudTour = numberOr(cloudRecord.tour, 0);
+    return sameGame && (localTour > cloudTour || (localTour === cloudTour && unsynced));
   }
 
   /** Applies the cloud copy unless the local one is later; drops its session when older than the last reset. */
@@ -238,8 +271,11 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     if (!cloudRecord || isClearedMarker(cloudRecord)) return false;
     if (localIsLater(cloudRecord)) {
       log.info('[Ravoline] Copie locale plus récente que la copie cloud: reprise locale');
+      unsynced = true;
+      cloudBehind = true;
       return false;
     }
+    unsynced = false;
     let record = cloudRecord;
     const hasHistory = Array.isArray(record.history) && record.history.some(isPocket);
     if (lastResetTime > 0 && hasHistory && resetTimeOf(record) < lastResetTime) {
@@ -321,6 +357,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     const newSpin = state.history.length === 0 || history[0] !== state.history[0];
     if (!newSpin && history.length <= state.history.length) return;
     const capitalBefore = state.capitalCurrent;
+    unsynced = false;
     applyState(raw);
     if (newSpin) state.lastCapital = capitalBefore;
     notify();
@@ -366,6 +403,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
       log.error('[SESSION] Erreur copie locale du compte:', error);
     }
     lastResetTime = readResetTime();
+    unsynced = storage.getItem(STATE_UNSYNCED_KEY) !== null;
   }
 
   /** Stops every timer; the work of the account that was signed in ends here (its local copy is written). */

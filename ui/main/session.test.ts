@@ -451,6 +451,25 @@ describe('restoring and reconciling', () => {
     expect((await open({ storage, cloud })).s.history).toEqual([1]);
   });
 
+  it('takes the local copy when a change made in its last seconds never reached the cloud, and sends it there', async () => {
+    const storage = new MemoryStorage();
+    const cloud = new FakeCloud();
+    const first = await open({ storage, cloud });
+    await first.session.startNewGame(game());
+    await first.play(4);
+    await first.clock.advance(3000);
+    first.session.setRouletteType('lightning');
+    // Closed within the 3 s delay: the cloud copy counts as many spins and has the old roulette.
+    const again = await open({ storage, cloud });
+    expect([again.s.history, again.s.rouletteType]).toEqual([[4], 'lightning']);
+    await again.clock.advance(3000);
+    expect(cloud.stored.get(UID)).toMatchObject({ tour: 1, rouletteType: 'lightning' });
+
+    // The cloud copy took it: a change made elsewhere at the same spin count wins again.
+    cloud.stored.set(UID, { ...cloud.stored.get(UID), rouletteType: 'classic' });
+    expect((await open({ storage, cloud })).s.rouletteType).toBe('classic');
+  });
+
   it('sends the waiting cloud copy at once when the screen goes away or the page closes', async () => {
     const { session, cloud, detach, play } = await open();
     await play(4);
