@@ -157,7 +157,7 @@ export function accountSpin(
 
   const net = addMoney(returned, -stake);
   if (stake > 0) {
-    log.debug(
+    log.debug(() =>
       won
         ? `[FIX v35.0] ✅ GAIN RÉEL COMPTABILISÉ | Numéro tombé: ${n} | Capital avant: ${state.capitalCurrent}€`
         : `[FIX v35.0] ❌ PERTE RÉELLE COMPTABILISÉE: -${stake}€ | Numéro tombé: ${n} | Capital avant: ${state.capitalCurrent}€`,
@@ -168,7 +168,7 @@ export function accountSpin(
   state.capitalMax = Math.max(state.capitalMax, state.capitalCurrent);
   state.capitalMin = Math.min(state.capitalMin, state.capitalCurrent);
   const signed = (x: number) => (x >= 0 ? `+${x}` : `${x}`);
-  log.debug(`[COMPTA] Capital: ${state.capitalCurrent}€ | Net Spin: ${signed(net)}€ | Session: ${signed(state.currentSessionProfit)}€`);
+  log.debug(() => `[COMPTA] Capital: ${state.capitalCurrent}€ | Net Spin: ${signed(net)}€ | Session: ${signed(state.currentSessionProfit)}€`);
 
   let stop: StopReason | null = null;
   if (overallNet >= state.stopGain) stop = 'stop-gain';

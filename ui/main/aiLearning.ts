@@ -55,7 +55,7 @@ export class AiWeights {
       else entry.misses += 1;
     }
     const weights = AI_SIGNALS.map((s) => `${s}:${this.signals[s].current.toFixed(2)}(ema:${this.signals[s].average.toFixed(3)})`);
-    log.debug(`[LEARNING] EMA Weights: ${weights.join(' ')}`);
+    log.debug(() => `[LEARNING] EMA Weights: ${weights.join(' ')}`);
   }
 
   reset(): void {

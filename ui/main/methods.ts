@@ -208,15 +208,15 @@ export function countSpin(
     method.hits += 1;
     if (base.includes(n)) {
       gaps[method.name] = 0;
-      log.debug(`[WIN] ${method.name}: numéro ${n} dans numéros propres, écart reset`);
+      log.debug(() => `[WIN] ${method.name}: numéro ${n} dans numéros propres, écart reset`);
     } else {
       gaps[method.name] = gap + 1;
-      log.debug(`[WIN-BONUS] ${method.name}: numéro ${n} via répétition/zéro, écart continue=${gap + 1}`);
+      log.debug(() => `[WIN-BONUS] ${method.name}: numéro ${n} via répétition/zéro, écart continue=${gap + 1}`);
     }
   } else {
     method.misses += 1;
     gaps[method.name] = gap + 1;
-    log.debug(`[MISS] ${method.name}: numéro ${n} pas dans covered, écart=${gap + 1}`);
+    log.debug(() => `[MISS] ${method.name}: numéro ${n} pas dans covered, écart=${gap + 1}`);
   }
 }
 

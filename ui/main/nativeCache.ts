@@ -142,7 +142,7 @@ export function createNativeCache({ native, clock }: NativeCacheDeps): NativeCac
   function logSignature(result: SignaturePredictionResult): void {
     if (result.consistency < 30) return;
     const avg = result.avg_distance.toFixed(1);
-    log.debug(
+    log.debug(() =>
       `[NATIF SIGNATURE] ${result.predictions.slice(0, 5).join(', ')} | Avg dist: ${result.avg_distance >= 0 ? '+' : ''}${avg} | Cons: ${Math.round(result.consistency)}%`,
     );
   }

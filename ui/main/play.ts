@@ -114,7 +114,7 @@ export function createPlay({ state, engines, stopped, queueResult, changed, queu
       }
 
       if (state.paused) {
-        log.debug('[onNumber] PAUSED - En mode observation');
+        log.debug(() => '[onNumber] PAUSED - En mode observation');
         each((e) => e.whilePaused?.(spin));
       } else {
         each((e) => e.account?.(spin));

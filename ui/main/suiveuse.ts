@@ -61,12 +61,12 @@ export function settleTrackedWinner(state: Tracking & Pick<ScreenState, 'suiveus
 export function updateSuiveuseChips(state: Tracking & Pick<ScreenState, 'suiveuseTours' | 'suiveuseMaxChips'>): boolean {
   const every = Math.max(1, state.suiveuseTours);
   const max = state.suiveuseMaxChips;
-  log.debug(`[updateSuiveuseChips] Current tour: ${state.tour}, Config: +1 after ${every} tours, max ${max} chips`);
+  log.debug(() => `[updateSuiveuseChips] Current tour: ${state.tour}, Config: +1 after ${every} tours, max ${max} chips`);
   let raised = false;
   for (const tracked of state.trackedNumbers) {
     const elapsed = state.tour - tracked.tour;
     const calculated = Math.min(max, 1 + Math.floor(Math.max(0, elapsed) / every));
-    log.debug(
+    log.debug(() =>
       `[updateSuiveuseChips] ${tracked.n}: ajouté tour ${tracked.tour}, écoulé ${elapsed}, actuel ${tracked.chips}, calculé ${calculated}`,
     );
     if (calculated > tracked.chips) {
@@ -130,7 +130,7 @@ export function pickSuiveuseNumber(request: CandidateRequest): number {
   const order = Array.from({ length: POCKETS }, (_, n) => n).sort((a, b) => gaps[b] + bonus[b] - (gaps[a] + bonus[a]));
   const pick = order.find((n) => !isTracked.has(n));
   if (pick === undefined) return 0;
-  if (bonus[pick] > 0) log.debug(`[Suiveuse] 📊 ${pick} choisi (écart: ${gaps[pick]} + ${bonus[pick]} bonus)`);
+  if (bonus[pick] > 0) log.debug(() => `[Suiveuse] 📊 ${pick} choisi (écart: ${gaps[pick]} + ${bonus[pick]} bonus)`);
   return pick;
 }
 

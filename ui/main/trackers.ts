@@ -57,7 +57,7 @@ export class SignatureTracker {
     this.avgDistance = fast ? Math.round(0.7 * this.fastAvg + 0.3 * m) : Math.round(m);
     this.stdDev = fast ? Math.min(this.fastStd, s) : s;
     this.consistency = Math.max(0, Math.round((1 - this.stdDev / 15) * 100));
-    log.debug(
+    log.debug(() =>
       `[SIGNATURE] Distance: ${signed(d)} | Moy: ${signed(this.avgDistance)} | Std: ${this.stdDev.toFixed(1)} | Régularité: ${this.consistency}%` +
         (fast ? ` | Fast: ${signed(Number(this.fastAvg.toFixed(1)))}` : ''),
     );
@@ -72,7 +72,7 @@ export class SignatureTracker {
     const numbers: number[] = [];
     for (let k = low; k <= high; k++) numbers.push(pocketAt(from + k));
     this.predictedNumbers = numbers;
-    log.debug(`[SIGNATURE] Secteur prédit: ${numbers.join(', ')} (distance ${signed(low)} à ${signed(high)})`);
+    log.debug(() => `[SIGNATURE] Secteur prédit: ${numbers.join(', ')} (distance ${signed(low)} à ${signed(high)})`);
   }
 
   reset(): void {
@@ -110,7 +110,7 @@ export class MarkovTracker {
   /** x fell after `previous`. */
   add(previous: number, x: number): void {
     this.count(previous, x);
-    if (this.totalTransitions % 20 === 0) log.debug(`[MARKOV] ${this.totalTransitions} transitions analysées`);
+    if (this.totalTransitions % 20 === 0) log.debug(() => `[MARKOV] ${this.totalTransitions} transitions analysées`);
   }
 
   private count(from: number, to: number): void {
@@ -218,7 +218,7 @@ export class SessionLearning {
     const correct = played.has(x);
     pushBounded(this.predictionHistory, correct ? 1 : 0, 50);
     if (this.predictionHistory.length >= 10) this.confidence = mean(this.predictionHistory.slice(-20));
-    log.debug(`[Ravoline AI] Learning update: spin=${x}, correct=${correct}, confidence=${Math.round(this.confidence * 100)}%`);
+    log.debug(() => `[Ravoline AI] Learning update: spin=${x}, correct=${correct}, confidence=${Math.round(this.confidence * 100)}%`);
   }
 
   /** The rounded mean throw distance, or null with fewer than 5 distances. */

@@ -26,11 +26,11 @@ export class CategoryMalus {
     if (hit) {
       record.hits += 1;
       record.multiplier = Math.min(1, record.multiplier + 0.25);
-      if (record.multiplier < 1) log.debug(`[MALUS] ${category} hit! Multiplier recovered to x${record.multiplier.toFixed(2)}`);
+      if (record.multiplier < 1) log.debug(() => `[MALUS] ${category} hit! Multiplier recovered to x${record.multiplier.toFixed(2)}`);
     } else if (confidence >= HIGH_CONFIDENCE) {
       record.failures += 1;
       record.multiplier = Math.max(FLOOR, record.multiplier * 0.93);
-      log.debug(
+      log.debug(() =>
         `[MALUS] ${category} failure at ${confidence}% conf. Multiplier: x${record.multiplier.toFixed(2)} (${record.failures} failures)`,
       );
     }

@@ -191,7 +191,7 @@ export function adaptiveEngine(models: Models): SpinEngine {
         const enabled = state.methods.filter((m) => m.enabled);
         if (enabled.length === 0 || enabled.every((m) => m.kind === 'suiveusePro')) return;
       } else {
-        log.debug(`[GHOST VIRTUAL] Spin ${n} | Virtual nums: ${virtual.join(',')} | ${hit ? 'HIT ✅' : 'MISS ❌'} | Bayesian mis à jour`);
+        log.debug(() => `[GHOST VIRTUAL] Spin ${n} | Virtual nums: ${virtual.join(',')} | ${hit ? 'HIT ✅' : 'MISS ❌'} | Bayesian mis à jour`);
       }
       // The outcome was judged on the numbers in play before n fell (or on the virtual set).
       const inPlay = virtual ? virtual.length : played.size;

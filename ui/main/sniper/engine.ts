@@ -153,11 +153,11 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     const decision = sequentialTest.decision();
     const logLR = sequentialTest.logLR.toFixed(3);
     const watch = (why: string) => {
-      log.debug(`[SPRT v13.3] 👻 GHOST: ${why} → observation sans mise (virtual: ${targets.join(',')})`);
+      log.debug(() => `[SPRT v13.3] 👻 GHOST: ${why} → observation sans mise (virtual: ${targets.join(',')})`);
       return { targets: [], virtualNumbers: targets };
     };
     const warmingUp = observations < WARMUP_OBSERVATIONS;
-    const edge = () => log.debug(`[SPRT v11.0] EDGE CONFIRMED: logLR=${logLR} > ${sequentialTest.upperBound.toFixed(3)} -> betting live`);
+    const edge = () => log.debug(() => `[SPRT v11.0] EDGE CONFIRMED: logLR=${logLR} > ${sequentialTest.upperBound.toFixed(3)} -> betting live`);
 
     if (mode === 'bouclier') {
       if (!warmingUp && decision === 'edge') {
@@ -167,7 +167,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
       return watch(`🛡️ ${warmingUp ? `warmup ${observations}/${WARMUP_OBSERVATIONS}` : decision} (logLR=${logLR})`);
     }
     if (warmingUp) {
-      log.debug(`[SPRT v11.0] Warmup: ${observations}/${WARMUP_OBSERVATIONS} observations`);
+      log.debug(() => `[SPRT v11.0] Warmup: ${observations}/${WARMUP_OBSERVATIONS} observations`);
       return { targets };
     }
     if (decision === 'random') return watch(`H0 accepted (logLR=${logLR})`);
@@ -181,7 +181,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
       state.accumulatedLoss = 0;
       log.info(`[DEFENSIVE v12.2] ⚠️ ${describeVerdict(verdict)}`);
     }
-    log.debug(`[SPRT v11.0] UNDECIDED: betting live${verdict ? ' [DEFENSIVE]' : ''}`);
+    log.debug(() => `[SPRT v11.0] UNDECIDED: betting live${verdict ? ' [DEFENSIVE]' : ''}`);
     return { targets };
   }
 
@@ -227,7 +227,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     trigger = { number: x, targets: staked.targets, watched: watching };
     inject(state, staked.targets);
     const shown = sniper.confidence === 0 ? 50 : sniper.confidence;
-    log.debug(`[AUTO] 🎯 Cible verrouillée: ${staked.targets.join(',')} | Conf: ${shown}%`);
+    log.debug(() => `[AUTO] 🎯 Cible verrouillée: ${staked.targets.join(',')} | Conf: ${shown}%`);
     return withWatched({ targets: staked.targets }, watched);
   }
 

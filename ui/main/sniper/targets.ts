@@ -106,7 +106,7 @@ export function optimalTargetCount(hitRate: HitRateModel): OptimalCount {
     if (growth > 0 && (best === null || growth > best.growth)) best = { n, p: q, growth, hasEdge: true };
   }
   const result = best ?? { n: 5, p: hitRate.posteriorHitRate(5), growth: 0, hasEdge: false };
-  log.debug(
+  log.debug(() =>
     `[OPTIMAL v11.0] N*=${result.n} P=${(result.p * 100).toFixed(1)}% growth=${(result.growth * 10000).toFixed(1)}bps hasEdge=${result.hasEdge}`,
   );
   return result;
@@ -124,7 +124,7 @@ export function targetCount(
     n = Math.max(optimal.n, 7);
   } else {
     n = Math.max(optimal.n, 11);
-    log.debug(`[COVERAGE v14.1] → ${n} nums (29.7% hit rate)`);
+    log.debug(() => `[COVERAGE v14.1] → ${n} nums (29.7% hit rate)`);
   }
   n = Math.max(3, n);
   const share = capitalOrigin > 0 ? capitalCurrent / capitalOrigin : 1;
@@ -193,7 +193,7 @@ const MIN_SCORE = 3;
 export function pickTargets(ranked: readonly Ranked[], count: number): number[] {
   const targets = ranked.slice(0, count).map((r) => r.number);
   if (ranked.length > 0 && ranked[0].score < MIN_SCORE) {
-    log.debug(`[SNIPER v13.2] No nums >= minScore, fallback top ${count}: ${targets.join(',')}`);
+    log.debug(() => `[SNIPER v13.2] No nums >= minScore, fallback top ${count}: ${targets.join(',')}`);
   }
   return targets;
 }
@@ -220,7 +220,7 @@ export function predictiveBoost(board: Board, w: number, window: SignatureWindow
   const { mean: a, sd } = window;
   const std = sd.toFixed(2);
   if (sd > MAX_SIGNATURE_SD) {
-    log.debug(`[SNIPER v13.2] ⏸️ PREDICTIVE OFF: std=${std} > 7 (bruit, pas de signature réelle)`);
+    log.debug(() => `[SNIPER v13.2] ⏸️ PREDICTIVE OFF: std=${std} > 7 (bruit, pas de signature réelle)`);
     return;
   }
   const t = (((Math.round(w + a) + POCKETS) % POCKETS) + POCKETS) % POCKETS;
@@ -231,11 +231,11 @@ export function predictiveBoost(board: Board, w: number, window: SignatureWindow
     const gap = positionDistance(cluster.centre, t);
     if (gap <= 4) {
       for (let k = -2; k <= 2; k++) board.addAt(t + k, 4);
-      log.debug(`[SNIPER v13.2] 🔥 CONVERGENCE: Cluster + Signature (écart=${gap}, std=${std})`);
+      log.debug(() => `[SNIPER v13.2] 🔥 CONVERGENCE: Cluster + Signature (écart=${gap}, std=${std})`);
     }
   }
   board.force('predictive', g);
-  log.debug(`[SNIPER v13.2] 🎯 PREDICTIVE: pos ${w} + dist ${Number(a.toFixed(1))} → zone ${pocketAt(t)} ±${h} (std=${std}, boost=${g})`);
+  log.debug(() => `[SNIPER v13.2] 🎯 PREDICTIVE: pos ${w} + dist ${Number(a.toFixed(1))} → zone ${pocketAt(t)} ±${h} (std=${std}, boost=${g})`);
 }
 
 // ---- Confidence ------------------------------------------------------------------------------------------
@@ -380,7 +380,7 @@ export function computeSniperTargets(sniper: SniperState, sources: SniperSources
   const clusterFound = clusterSignal(history);
   const cluster = clusterFound?.on ? clusterFound.cluster : null;
   if (cluster) {
-    log.debug(
+    log.debug(() =>
       `[SNIPER v13.0] 🎯 CLUSTER détecté: ${cluster.count}/${cluster.window} spins dans secteur centré sur ${pocketAt(cluster.centre)} (positions ±6)`,
     );
   }
@@ -409,7 +409,7 @@ export function computeSniperTargets(sniper: SniperState, sources: SniperSources
   const factor = (c: Category) => 1 + 3 * weights[c];
 
   // 12. Confidence from the signals.
-  if (signalCount >= 2) log.debug(`[SNIPER v11.0] SIGNALS x${signalCount}: ${activeSignals.join('+')} | TS=${twoDecimals(weights)}`);
+  if (signalCount >= 2) log.debug(() => `[SNIPER v11.0] SIGNALS x${signalCount}: ${activeSignals.join('+')} | TS=${twoDecimals(weights)}`);
   const biasLevel = biasLevelOf(cache.results.bias);
   let confidence = signalConfidence({
     neighbours: { active: neighboursOn, z: neighbours.z },
@@ -436,7 +436,7 @@ export function computeSniperTargets(sniper: SniperState, sources: SniperSources
   }
   if (repeaters.length > 0) {
     board.offer('recency', 5);
-    log.debug('[SNIPER v13.0] RECENCY BOOST: hot repeaters in last 8 spins');
+    log.debug(() => '[SNIPER v13.0] RECENCY BOOST: hot repeaters in last 8 spins');
   }
   for (let i = 0; i < 3; i++) {
     const n = history[i];
@@ -484,7 +484,7 @@ export function computeSniperTargets(sniper: SniperState, sources: SniperSources
   if (signalCount === 0 && signatureNumbers.length > 0) board.force('signature', Math.round(5 * factor('SIGNATURE')));
 
   const dominantMode = board.mode ?? 'mixed';
-  log.debug(`[SNIPER v13.0] Mode dominant: ${dominantMode.toUpperCase()} | Signaux: ${signalCount}`);
+  log.debug(() => `[SNIPER v13.0] Mode dominant: ${dominantMode.toUpperCase()} | Signaux: ${signalCount}`);
 
   confidence = Math.min(95, confidence + Math.min(5, nativeBoosts(board, native)));
 
@@ -495,7 +495,7 @@ export function computeSniperTargets(sniper: SniperState, sources: SniperSources
 
   // 14. Ranking.
   const ranked = rankScores(board.scores);
-  log.debug(`[SNIPER v13.0] Top: ${ranked.slice(0, 5).map((r) => `${r.number}(${r.score})`).join(' ')}`);
+  log.debug(() => `[SNIPER v13.0] Top: ${ranked.slice(0, 5).map((r) => `${r.number}(${r.score})`).join(' ')}`);
 
   // 15. The scoring category and its malus.
   const category: Category = native.advanced?.consensus.active ? 'MARKOV' : CATEGORY_OF_MODE[dominantMode] ?? 'PATTERN';
@@ -503,7 +503,7 @@ export function computeSniperTargets(sniper: SniperState, sources: SniperSources
   if (multiplier < 1) {
     const before = confidence;
     confidence = Math.max(30, Math.floor(confidence * multiplier));
-    log.debug(`[MALUS] ${category} x${multiplier.toFixed(2)}: conf ${before}% -> ${confidence}%`);
+    log.debug(() => `[MALUS] ${category} x${multiplier.toFixed(2)}: conf ${before}% -> ${confidence}%`);
   }
 
   // 16-17. How many, and which.
@@ -529,7 +529,7 @@ export function computeSniperTargets(sniper: SniperState, sources: SniperSources
   if (calibration.updates >= 30) {
     const p = calibration.predict(features);
     confidence = Math.round(100 * p);
-    log.debug(
+    log.debug(() =>
       `[CALIBRATED v11.0] P(hit)=${(p * 100).toFixed(1)}% (model, ${calibration.updates} updates, Brier=${calibration.brierScore().toFixed(4)})`,
     );
   }
@@ -541,7 +541,7 @@ export function computeSniperTargets(sniper: SniperState, sources: SniperSources
   sniper.signalCount = signalCount;
   sniper.confidence = confidence;
   models.sniper = { category, features, dominantMode, confidence, activeSignals, hasPredictions: targets.length > 0 };
-  log.debug(
+  log.debug(() =>
     `[SNIPER v13.0] ${targets.length} nums: ${targets.join(',')} | ${dominantMode.toUpperCase()} | Conf: ${confidence}%` +
       (signalCount >= 2 ? ` | SIGNALS x${signalCount}` : '') +
       (optimal.hasEdge ? ' [EDGE]' : ' [NO-EDGE]'),
