@@ -268,6 +268,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
 
   /** Applies the cloud copy unless the local one is later; drops its session when older than the last reset. */
   function reconcile(cloudRecord: RawRecord | null): boolean {
+    cloudBehind = false;
     if (!cloudRecord || isClearedMarker(cloudRecord)) return false;
     if (localIsLater(cloudRecord)) {
       log.info('[Ravoline] Copie locale plus récente que la copie cloud: reprise locale');
@@ -421,6 +422,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     generation += 1;
     restored = false;
     cloudRead = false;
+    cloudBehind = false;
     retries = 0;
   }
 
