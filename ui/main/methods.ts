@@ -115,8 +115,8 @@ export function methodBaseNumbers(method: Method, context: PlayContext): number[
 
 /** A fixed set's played numbers as last worked out, with the extras they were worked out with. */
 const playedFromFixedSet = new WeakMap<readonly number[], { zero: boolean; repeat: number | null; numbers: readonly number[] }>();
-/** The lists `methodNumbers` keeps: their pocket masks are kept with them. */
-const keptLists = new WeakSet<readonly number[]>();
+/** The lists `methodNumbers` keeps, each with its pocket mask once asked for (null until then). */
+const masksOfKeptLists = new WeakMap<readonly number[], Uint8Array | null>();
 
 /**
  * What the method stakes on the next spin: its base set plus, once enabled, 0 and the last number. A method
@@ -143,7 +143,7 @@ export function methodNumbers(method: Method, context: PlayContext): readonly nu
   if (repeat !== null) add(repeat);
   if (fixedSet) {
     playedFromFixedSet.set(base, { zero, repeat, numbers });
-    keptLists.add(numbers);
+    masksOfKeptLists.set(numbers, null);
   }
   return numbers;
 }
@@ -296,15 +296,13 @@ export interface RecentPerformance {
   trend: Trend;
 }
 
-const masksOfKeptSets = new WeakMap<readonly number[], Uint8Array>();
-
 /** 1 for each pocket of `numbers`; kept with the lists that `methodNumbers` keeps. */
 export function pocketMask(numbers: readonly number[]): Uint8Array {
-  const kept = masksOfKeptSets.get(numbers);
+  const kept = masksOfKeptLists.get(numbers);
   if (kept) return kept;
   const covered = new Uint8Array(37);
   for (const n of numbers) if (n >= 0 && n <= 36) covered[n] = 1;
-  if (keptLists.has(numbers)) masksOfKeptSets.set(numbers, covered);
+  if (kept === null) masksOfKeptLists.set(numbers, covered);
   return covered;
 }
 
