@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setLogSink } from '../log';
 import MainScreen from './MainScreen.svelte';
 import { createPlacement } from './placement';
@@ -259,5 +259,16 @@ describe('main screen', () => {
     await fireEvent.click(screen.getByLabelText('Mode Simulation'));
     expect(screen.getByText('Jeu en pause : reprenez le jeu pour lancer la simulation.')).toBeTruthy();
     expect((screen.getByText('Lancer 1000 spins') as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  // The web view runs no `beforeunload` when its window closes; `pagehide` it does.
+  it('ends the session when the page is hidden for good (the window closes), and no more once unmounted', async () => {
+    const { session, view } = await mount();
+    const closePage = vi.spyOn(session, 'closePage');
+    window.dispatchEvent(new Event('pagehide'));
+    expect(closePage).toHaveBeenCalledTimes(1);
+    view.unmount();
+    window.dispatchEvent(new Event('pagehide'));
+    expect(closePage).toHaveBeenCalledTimes(1);
   });
 });
