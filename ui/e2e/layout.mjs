@@ -59,10 +59,10 @@ function pageFaults(acrossLayers) {
     if (!inWindow(el.getBoundingClientRect())) faults.push(`${describe(el)} (scrolls) lies outside the window`);
   }
 
-  // 2. No two controls overlap. A layer is the page or a fixed box; a fixed box that covers the whole
-  // window (a dialog's backdrop) hides the page under it.
+  // 2. No two controls overlap. A layer is the page or a box pinned over it (fixed, or sticky over its scroll
+  // area); a fixed box that covers the whole window (a dialog's backdrop) hides the page under it.
   const layerOf = (el) => {
-    for (let a = el; a && a !== document.body; a = a.parentElement) if (getComputedStyle(a).position === 'fixed') return a;
+    for (let a = el; a && a !== document.body; a = a.parentElement) if (['fixed', 'sticky'].includes(getComputedStyle(a).position)) return a;
     return document.body;
   };
   const coversWindow = (layer) => {
