@@ -14,6 +14,7 @@
 #include "command_lanes.h"
 #include "embedded_files.h"
 #include "navigation.h"
+#include "page_recovery.h"
 #include "placement.h"
 #include "ui_thread_caller.h"
 #include "x11_capture_keys.h"
@@ -27,6 +28,12 @@ constexpr int kWidth = 380;
 constexpr int kHeight = 520;
 constexpr int kMinWidth = 320;
 constexpr int kMinHeight = 400;
+
+// Shown in place of the page when its process keeps ending (the game is kept in the local copy).
+constexpr char kPageFailedHtml[] =
+    "<!doctype html><html lang=\"fr\"><meta charset=\"utf-8\"><body style=\"margin:0;padding:24px;"
+    "background:#080b0e;color:#edfff5;font:15px sans-serif\"><p>Ravoline s'est arrêté plusieurs fois de suite.</p>"
+    "<p>Votre partie est conservée : fermez puis rouvrez Ravoline.</p></body></html>";
 
 #ifdef RAVOLINE_FIREBASE_CONFIGURED
 constexpr bool kCloudHosts = true;
@@ -138,6 +145,7 @@ struct App {
   X11Pointer pointer;
   Platform platform;
   std::unique_ptr<CommandLanes> lanes = std::make_unique<CommandLanes>();
+  PageRecovery recovery;
 };
 
 // --- Embedded page -----------------------------------------------------------------------
@@ -293,6 +301,21 @@ void on_view_close(WebKitWebView*, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(app->window));
 }
 
+// The page's process ended under the window: load the page again (it restores the game from its local
+// copy), or, when it keeps ending, say so in the window rather than leave it blank.
+void on_page_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit" : "crashed";
+  if (app->recovery.reload_after_end(PageRecovery::Clock::now())) {
+    std::fprintf(stderr, "Ravoline: the page's process %s; loading the page again\n", why);
+    webkit_web_view_load_uri(view, std::string(kPageEntry).c_str());
+    return;
+  }
+  std::fprintf(stderr, "Ravoline: the page's process %s again; not loading it again\n", why);
+  webkit_web_view_load_alternate_html(view, kPageFailedHtml, std::string(kPageEntry).c_str(), nullptr);
+}
+
 // --- Automation ---------------------------------------------------------------------------
 
 WebKitWebView* hand_view_to_driver(WebKitAutomationSession*, gpointer data) {
@@ -360,6 +383,7 @@ void create_window(App& app, WebKitWebContext* context) {
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(decide_policy), &app);
   g_signal_connect(app.view, "create", G_CALLBACK(refuse_new_view), &app);
   g_signal_connect(app.view, "close", G_CALLBACK(on_view_close), &app);
+  g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_page_process_ended), &app);
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
 
   g_signal_connect(app.window, "delete-event", G_CALLBACK(on_close_request), &app);
