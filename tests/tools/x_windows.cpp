@@ -74,19 +74,17 @@ unsigned channel(unsigned long pixel, unsigned long mask) {
 
 // The screen's pixels under the window, as they are shown (read off the root, where every window is drawn).
 bool write_image(Display* display, const XWindowAttributes& window) {
-  const Window root = DefaultRootWindow(display);
-  XWindowAttributes screen;
-  XGetWindowAttributes(display, root, &screen);
-  XImage* image = XGetImage(display, root, window.x, window.y, static_cast<unsigned>(window.width),
+  const Visual* screen = DefaultVisual(display, DefaultScreen(display));
+  XImage* image = XGetImage(display, DefaultRootWindow(display), window.x, window.y, static_cast<unsigned>(window.width),
                             static_cast<unsigned>(window.height), AllPlanes, ZPixmap);
   if (!image) return false;
   std::printf("P6\n%d %d\n255\n", window.width, window.height);
   for (int y = 0; y < window.height; ++y)
     for (int x = 0; x < window.width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
-      std::putchar(static_cast<int>(channel(pixel, screen.visual->red_mask)));
-      std::putchar(static_cast<int>(channel(pixel, screen.visual->green_mask)));
-      std::putchar(static_cast<int>(channel(pixel, screen.visual->blue_mask)));
+      std::putchar(static_cast<int>(channel(pixel, screen->red_mask)));
+      std::putchar(static_cast<int>(channel(pixel, screen->green_mask)));
+      std::putchar(static_cast<int>(channel(pixel, screen->blue_mask)));
     }
   XDestroyImage(image);
   return true;

@@ -34,13 +34,10 @@ export function xWindows() {
 // What the screen shows of the window named `title`: { width, height, pixel(x, y) → [r, g, b] }.
 export function xWindowImage(title) {
   const ppm = execFileSync(testTool('x_windows'), ['image', title], { maxBuffer: 64 * 1024 * 1024 });
-  const [, width, height] = ppm.toString('latin1', 0, 64).match(/^P6\n(\d+) (\d+)\n255\n/);
-  const start = ppm.length - Number(width) * Number(height) * 3;
-  return {
-    width: Number(width),
-    height: Number(height),
-    pixel: (x, y) => [...ppm.subarray(start + (y * Number(width) + x) * 3, start + (y * Number(width) + x) * 3 + 3)],
-  };
+  const [header, w, h] = ppm.toString('latin1', 0, 64).match(/^P6\n(\d+) (\d+)\n255\n/);
+  const [width, height] = [Number(w), Number(h)];
+  const at = (x, y) => header.length + (y * width + x) * 3;
+  return { width, height, pixel: (x, y) => [...ppm.subarray(at(x, y), at(x, y) + 3)] };
 }
 
 // Another program's window over the whole screen, until `close()`.
