@@ -15,7 +15,7 @@
 #include "embedded_files.h"
 #include "navigation.h"
 #include "page_recovery.h"
-#include "placement.h"
+#include "window_geometry.h"
 #include "ui_thread_caller.h"
 #include "x11_capture_keys.h"
 #include "x11_pointer.h"
@@ -125,7 +125,7 @@ struct App {
   explicit App(const ShellOptions& options)
       : automation(options.automation),
         environment(process_environment()),
-        placement_file(placement_path(environment)),
+        geometry_file(window_geometry_path(environment)),
         policy(content_security_policy(kCloudHosts)),
         ui(post_to_ui_thread),
         shell(window, view, ui),
@@ -134,8 +134,8 @@ struct App {
   }
 
   bool automation;
-  PlacementEnvironment environment;
-  std::filesystem::path placement_file;
+  DataFolderEnvironment environment;
+  std::filesystem::path geometry_file;
   std::string policy;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -266,10 +266,10 @@ gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScr
   return TRUE;
 }
 
-// --- Placement and closing ---------------------------------------------------------------
+// --- Window geometry and closing ---------------------------------------------------------
 
-void restore_placement(App& app) {
-  const auto saved = read_placement(app.placement_file);
+void restore_window_geometry(App& app) {
+  const auto saved = read_window_geometry(app.geometry_file);
   if (!saved) {
     gtk_window_set_position(app.window, GTK_WIN_POS_CENTER);
     return;
@@ -279,25 +279,25 @@ void restore_placement(App& app) {
   gtk_window_resize(app.window, static_cast<int>(saved->width) / scale, static_cast<int>(saved->height) / scale);
 }
 
-void save_window_placement(App& app) {
+void save_current_geometry(App& app) {
   int x = 0, y = 0, width = 0, height = 0;
   gtk_window_get_position(app.window, &x, &y);
   gtk_window_get_size(app.window, &width, &height);
   if (width <= 0 || height <= 0) return;
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(app.window));
-  save_placement(app.placement_file, {x * scale, y * scale, static_cast<uint32_t>(width * scale),
-                                      static_cast<uint32_t>(height * scale)});
+  save_window_geometry(app.geometry_file, {x * scale, y * scale, static_cast<uint32_t>(width * scale),
+                                           static_cast<uint32_t>(height * scale)});
 }
 
 gboolean on_close_request(GtkWidget*, GdkEvent*, gpointer data) {
-  save_window_placement(*static_cast<App*>(data));
+  save_current_geometry(*static_cast<App*>(data));
   return FALSE;  // the close always proceeds
 }
 
 // window.close() from the page, or the end of a WebDriver session.
 void on_view_close(WebKitWebView*, gpointer data) {
   auto* app = static_cast<App*>(data);
-  save_window_placement(*app);
+  save_current_geometry(*app);
   gtk_widget_destroy(GTK_WIDGET(app->window));
 }
 
@@ -417,7 +417,7 @@ void on_activate(GtkApplication* application, gpointer data) {
   instance->context = create_context(app);
   create_window(app, instance->context);
   gtk_application_add_window(application, app.window);  // the process ends with this window
-  restore_placement(app);  // the setup step: before the first event is delivered
+  restore_window_geometry(app);  // the setup step: before the first event is delivered
   webkit_web_view_load_uri(app.view, std::string(kPageEntry).c_str());
   gtk_widget_show_all(GTK_WIDGET(app.window));
 }

@@ -1,4 +1,4 @@
-#include "placement.h"
+#include "window_geometry.h"
 
 #include "platform.h"
 #include "text_file.h"
@@ -40,12 +40,12 @@ bool non_empty(const char* value) { return value && *value; }
 
 }  // namespace
 
-std::string format_placement(const WindowPosition& p) {
+std::string format_window_geometry(const WindowPosition& p) {
   return "{\"x\":" + std::to_string(p.x) + ",\"y\":" + std::to_string(p.y) + ",\"width\":" + std::to_string(p.width) +
          ",\"height\":" + std::to_string(p.height) + "}";
 }
 
-std::optional<WindowPosition> parse_placement(std::string_view text) {
+std::optional<WindowPosition> parse_window_geometry(std::string_view text) {
   const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!json.is_object()) return std::nullopt;
   const auto x = whole<int32_t>(json, "x");
@@ -56,7 +56,7 @@ std::optional<WindowPosition> parse_placement(std::string_view text) {
   return WindowPosition{*x, *y, *width, *height};
 }
 
-PlacementEnvironment process_environment() {
+DataFolderEnvironment process_environment() {
   return {[](const char* name) { return static_cast<const char*>(std::getenv(name)); },
           []() -> std::optional<std::string> {
             const passwd* entry = getpwuid(getuid());
@@ -65,43 +65,43 @@ PlacementEnvironment process_environment() {
           }};
 }
 
-std::filesystem::path user_data_folder(const PlacementEnvironment& env) {
+std::filesystem::path user_data_folder(const DataFolderEnvironment& env) {
   if (const char* data = env.getenv("XDG_DATA_HOME"); non_empty(data)) return data;
   if (const char* home = env.getenv("HOME"); non_empty(home)) return std::filesystem::path(home) / ".local/share";
   if (const auto user_home = env.user_home()) return std::filesystem::path(*user_home) / ".local/share";
   return {};
 }
 
-std::filesystem::path placement_path(const PlacementEnvironment& env) {
+std::filesystem::path window_geometry_path(const DataFolderEnvironment& env) {
   return user_data_folder(env) / "quintar" / "window_position.json";
 }
 
-std::optional<WindowPosition> read_placement(const std::filesystem::path& file) {
+std::optional<WindowPosition> read_window_geometry(const std::filesystem::path& file) {
   // Non-blocking: opening a named pipe put in the file's place must not wait for a writer.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= static_cast<off_t>(kMaxPlacementFileSize)) {
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= static_cast<off_t>(kMaxWindowGeometryFileSize)) {
     // One byte more than allowed tells a file that grew since fstat.
-    text.resize(kMaxPlacementFileSize + 1);
+    text.resize(kMaxWindowGeometryFileSize + 1);
     size_t length = 0;
     for (ssize_t got; length < text.size() && (got = ::read(fd, text.data() + length, text.size() - length)) > 0;)
       length += static_cast<size_t>(got);
     text.resize(length);
   }
   ::close(fd);
-  if (text.empty() || text.size() > kMaxPlacementFileSize) return std::nullopt;
-  return parse_placement(text);
+  if (text.empty() || text.size() > kMaxWindowGeometryFileSize) return std::nullopt;
+  return parse_window_geometry(text);
 }
 
-void save_placement(const std::filesystem::path& file, const WindowPosition& position) {
+void save_window_geometry(const std::filesystem::path& file, const WindowPosition& position) {
   std::error_code ignored;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
   try {
-    write_text_file(file, format_placement(position));
+    write_text_file(file, format_window_geometry(position));
   } catch (const CommandFailure&) {
-    // The placement is a convenience: a window that cannot save it still closes.
+    // The saved geometry is a convenience: a window that cannot save it still closes.
   }
 }
 

@@ -1,4 +1,4 @@
-#include "placement.h"
+#include "window_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace ravoline {
 namespace {
 
-TEST(Placement, ReadRulesForFileContents) {
+TEST(WindowGeometry, ReadRulesForFileContents) {
   struct Case {
     const char* text;
     std::optional<WindowPosition> expected;
@@ -31,14 +31,14 @@ TEST(Placement, ReadRulesForFileContents) {
       {"[1,2,3,4]", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_placement(c.text), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(parse_window_geometry(c.text), c.expected) << c.text;
 }
 
-TEST(Placement, WrittenCompactlyInKeyOrder) {
-  EXPECT_EQ(format_placement({-5, 7, 380, 520}), R"({"x":-5,"y":7,"width":380,"height":520})");
+TEST(WindowGeometry, WrittenCompactlyInKeyOrder) {
+  EXPECT_EQ(format_window_geometry({-5, 7, 380, 520}), R"({"x":-5,"y":7,"width":380,"height":520})");
 }
 
-TEST(Placement, PathFollowsTheDesktopDataFolder) {
+TEST(WindowGeometry, PathFollowsTheDesktopDataFolder) {
   struct Case {
     std::map<std::string, std::string> env;
     std::optional<std::string> user_home;
@@ -51,23 +51,23 @@ TEST(Placement, PathFollowsTheDesktopDataFolder) {
       {{}, std::nullopt, "quintar/window_position.json"},
   };
   for (const auto& c : cases) {
-    PlacementEnvironment env{[&](const char* name) -> const char* {
+    DataFolderEnvironment env{[&](const char* name) -> const char* {
                                const auto it = c.env.find(name);
                                return it == c.env.end() ? nullptr : it->second.c_str();
                              },
                              [&] { return c.user_home; }};
-    EXPECT_EQ(placement_path(env).string(), c.expected);
+    EXPECT_EQ(window_geometry_path(env).string(), c.expected);
   }
 }
 
-TEST(Placement, SaveCreatesFoldersAndReadsBack) {
-  const auto dir = std::filesystem::temp_directory_path() / ("ravoline-placement-" + std::to_string(::getpid()));
+TEST(WindowGeometry, SaveCreatesFoldersAndReadsBack) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ravoline-window-geometry-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   const auto file = dir / "quintar" / "window_position.json";
-  EXPECT_EQ(read_placement(file), std::nullopt);
-  save_placement(file, {-100, 40, 400, 600});
-  save_placement(file, {12, 34, 380, 520});  // replaces, leaves no temporary behind
-  EXPECT_EQ(read_placement(file), (WindowPosition{12, 34, 380, 520}));
+  EXPECT_EQ(read_window_geometry(file), std::nullopt);
+  save_window_geometry(file, {-100, 40, 400, 600});
+  save_window_geometry(file, {12, 34, 380, 520});  // replaces, leaves no temporary behind
+  EXPECT_EQ(read_window_geometry(file), (WindowPosition{12, 34, 380, 520}));
   std::ifstream in(file);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, R"({"x":12,"y":34,"width":380,"height":520})");
@@ -77,8 +77,8 @@ TEST(Placement, SaveCreatesFoldersAndReadsBack) {
 
 // Only a regular file of at most 64 KiB is read: a named pipe must not block the start, and a
 // huge file must not be parsed.
-TEST(Placement, ReadsOnlyASmallRegularFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("ravoline-placement-kinds-" + std::to_string(::getpid()));
+TEST(WindowGeometry, ReadsOnlyASmallRegularFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ravoline-window-geometry-kinds-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string valid = R"({"x":1,"y":2,"width":380,"height":520})";
@@ -88,16 +88,16 @@ TEST(Placement, ReadsOnlyASmallRegularFile) {
   };
   const auto padded = [&](std::size_t size) { return valid + std::string(size - valid.size(), ' '); };
 
-  EXPECT_EQ(read_placement(write("at-limit", padded(kMaxPlacementFileSize))), (WindowPosition{1, 2, 380, 520}));
-  EXPECT_EQ(read_placement(write("over-limit", padded(kMaxPlacementFileSize + 1))), std::nullopt);
-  EXPECT_EQ(read_placement(write("brackets", std::string(20 << 20, '['))), std::nullopt);
-  EXPECT_EQ(read_placement(dir), std::nullopt);  // a folder
-  EXPECT_EQ(read_placement("/dev/zero"), std::nullopt);
+  EXPECT_EQ(read_window_geometry(write("at-limit", padded(kMaxWindowGeometryFileSize))), (WindowPosition{1, 2, 380, 520}));
+  EXPECT_EQ(read_window_geometry(write("over-limit", padded(kMaxWindowGeometryFileSize + 1))), std::nullopt);
+  EXPECT_EQ(read_window_geometry(write("brackets", std::string(20 << 20, '['))), std::nullopt);
+  EXPECT_EQ(read_window_geometry(dir), std::nullopt);  // a folder
+  EXPECT_EQ(read_window_geometry("/dev/zero"), std::nullopt);
   std::filesystem::create_symlink(write("target", valid), dir / "link");
-  EXPECT_EQ(read_placement(dir / "link"), (WindowPosition{1, 2, 380, 520}));
+  EXPECT_EQ(read_window_geometry(dir / "link"), (WindowPosition{1, 2, 380, 520}));
 
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-  auto read = std::async(std::launch::async, [&] { return read_placement(dir / "pipe"); });
+  auto read = std::async(std::launch::async, [&] { return read_window_geometry(dir / "pipe"); });
   if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
     ADD_FAILURE() << "reading a named pipe blocked";
     ::close(::open((dir / "pipe").c_str(), O_WRONLY | O_NONBLOCK));  // lets the reader go
@@ -106,8 +106,8 @@ TEST(Placement, ReadsOnlyASmallRegularFile) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(Placement, SaveIntoAnUnwritablePlaceFailsQuietly) {
-  EXPECT_NO_THROW(save_placement("/proc/ravoline/quintar/window_position.json", {1, 2, 3, 4}));
+TEST(WindowGeometry, SaveIntoAnUnwritablePlaceFailsQuietly) {
+  EXPECT_NO_THROW(save_window_geometry("/proc/ravoline/quintar/window_position.json", {1, 2, 3, 4}));
 }
 
 }  // namespace

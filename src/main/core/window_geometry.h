@@ -1,5 +1,5 @@
 #pragma once
-// The window's saved placement: frame position and content size in physical pixels,
+// The window's saved geometry: frame position and content size in physical pixels,
 // kept in quintar/window_position.json under the per-user data folder.
 #include <cstdint>
 #include <filesystem>
@@ -19,30 +19,30 @@ struct WindowPosition {
 };
 
 // Compact JSON, keys in the order x, y, width, height.
-std::string format_placement(const WindowPosition& position);
+std::string format_window_geometry(const WindowPosition& position);
 
 // Keys in any order, extra keys ignored; all four required, each a whole number in its type's range.
-std::optional<WindowPosition> parse_placement(std::string_view text);
+std::optional<WindowPosition> parse_window_geometry(std::string_view text);
 
 // Where the process's environment puts the file. `getenv` and `user_home` (the user database)
 // are passed in so tests can choose them.
-struct PlacementEnvironment {
+struct DataFolderEnvironment {
   std::function<const char*(const char*)> getenv;
   std::function<std::optional<std::string>()> user_home;
 };
-PlacementEnvironment process_environment();
+DataFolderEnvironment process_environment();
 // $XDG_DATA_HOME, else .local/share in the home folder; empty (the current folder) without a home.
-std::filesystem::path user_data_folder(const PlacementEnvironment& env);
-std::filesystem::path placement_path(const PlacementEnvironment& env);
+std::filesystem::path user_data_folder(const DataFolderEnvironment& env);
+std::filesystem::path window_geometry_path(const DataFolderEnvironment& env);
 
-// A placement file is a few dozen bytes; anything larger is not one.
-inline constexpr std::size_t kMaxPlacementFileSize = 64 * 1024;
+// A window-geometry file is a few dozen bytes; anything larger is not one.
+inline constexpr std::size_t kMaxWindowGeometryFileSize = 64 * 1024;
 
 // Nothing when the file is missing, unreadable or invalid, not a regular file (a folder, a named
-// pipe, a device) or larger than kMaxPlacementFileSize.
-std::optional<WindowPosition> read_placement(const std::filesystem::path& file);
+// pipe, a device) or larger than kMaxWindowGeometryFileSize.
+std::optional<WindowPosition> read_window_geometry(const std::filesystem::path& file);
 
 // Creates the folders, writes a temporary file and renames it over the old one. Never throws.
-void save_placement(const std::filesystem::path& file, const WindowPosition& position);
+void save_window_geometry(const std::filesystem::path& file, const WindowPosition& position);
 
 }  // namespace ravoline
