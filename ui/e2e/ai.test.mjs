@@ -3,7 +3,7 @@
 // restart. Screenshots of both tabs go to build/screens/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, newDataHome, startApp } from './harness.mjs';
+import { By, newDataHome, withApp } from './harness.mjs';
 import { SCROLL_MAIN_TO_END, saveScreenshots } from './layout.mjs';
 import { button, byTestId, signUp, sniperManual, textOf, waitFor } from './main-screen.mjs';
 
@@ -36,9 +36,8 @@ const trackedChips = (driver) => texts(driver, '[data-testid="tracked-numbers"] 
 
 test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps its chips after a restart', async () => {
   const dataHome = newDataHome();
-  let app = await startApp({ dataHome });
   let tracked;
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await signUp(driver, 'ia@example.org');
     await sniperManual(driver);
@@ -76,19 +75,14 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
     await driver.wait(async () => (await trackedChips(driver)).length === 4, 5000);
     assert.deepEqual(await trackedChips(driver), [`${tracked}x2`, ...later.map(String)]);
     await saveScreenshots(driver, [['main-suiveuse', SCROLL_MAIN_TO_END]]);
-  } finally {
-    await app.quit();
-  }
+  });
 
-  app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await waitFor(driver, 'main-screen');
     await tab(driver, 'Suiveuse').click();
     await driver.wait(async () => (await trackedChips(driver)).length === 4, 10000);
     assert.deepEqual(await trackedChips(driver), [`${tracked}x2`, ...TWELVE.slice(0, 3).map(String)]);
     assert.equal(await text(driver, 'suiveuse-count'), '4 n°');
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, startApp } from './harness.mjs';
+import { By, withApp } from './harness.mjs';
 import { saveScreenshots } from './layout.mjs';
 import { button, byTestId, clickInView, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
 
@@ -42,8 +42,7 @@ async function run(driver, label, resultId) {
 
 
 test('120 typed numbers: the analysis panel runs every native evaluation and draws the distance wheel', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await signUp(driver, 'analyste@example.org');
     await startGameWithoutStops(driver);
@@ -113,7 +112,5 @@ test('120 typed numbers: the analysis panel runs every native evaluation and dra
     await driver.findElement(By.css('[role="dialog"][aria-label="Analyse"] button[aria-label="Fermer"]')).click();
     await driver.wait(async () => (await driver.findElements(byTestId('analysis-panel'))).length === 0, 5000);
     assert.ok(await button(driver, 'Miser'));
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -2,7 +2,7 @@
 // the page hands it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp } from './harness.mjs';
+import { withApp } from './harness.mjs';
 
 // Runs `script` in the page, then gives each of its calls' outcomes as [ok, value or error].
 function settle(driver, script) {
@@ -15,8 +15,7 @@ function settle(driver, script) {
 }
 
 test('odd arguments settle: deep nesting, lone surrogates, values JSON cannot hold', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const outcomes = await settle(
       app.driver,
       `let deep = [];
@@ -44,7 +43,5 @@ test('odd arguments settle: deep nesting, lone surrogates, values JSON cannot ho
     assert.deepEqual(badName, [false, 'command \ufffd not found']);
     assert.match(bigint[1], /^invalid args `currentSpins` for command `get_bias_spins_needed`: /);
     assert.deepEqual(plain, [true, 60]);
-  } finally {
-    await app.quit();
-  }
+  });
 });

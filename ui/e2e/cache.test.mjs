@@ -3,7 +3,7 @@
 // Markov import recounts the history alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, startApp } from './harness.mjs';
+import { By, withApp } from './harness.mjs';
 import { button, signUp } from './main-screen.mjs';
 
 const WHEEL = [
@@ -25,8 +25,7 @@ async function enter(driver, numbers) {
 }
 
 test('20 numbers on the table fill the cache from the native side; the import counts 19 transitions', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await signUp(driver, 'lea@example.org', 'roulette-36');
 
@@ -64,7 +63,5 @@ test('20 numbers on the table fill the cache from the native side; the import co
     await driver.findElement(By.css('[title="Importer 20 spins dans Markov"]')).click();
     await driver.wait(async () => (await snapshot(driver)).markovTransitions === 19, 5000);
     assert.equal((await snapshot(driver)).sequenceEntries, 18);
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -2,7 +2,7 @@
 // native capture-key watcher and the page storage.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, xInput, By, until } from './harness.mjs';
+import { withApp, xInput, By, until } from './harness.mjs';
 
 const storedCalibration = (driver) =>
   driver.executeScript("return JSON.parse(localStorage.getItem('quintar_calibration'))");
@@ -43,8 +43,7 @@ async function capture(driver, testId, x, y) {
 }
 
 test('Space through X records the pointer position of a chip', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await openCalibration(driver);
     // The pointer lies outside the window, so the page never sees the key: the desktop watcher does.
@@ -61,14 +60,11 @@ test('Space through X records the pointer position of a chip', async () => {
     await new Promise((r) => setTimeout(r, 400));
     assert.equal((await driver.findElements(By.css('.overlay'))).length, 0);
     assert.deepEqual((await storedCalibration(driver)).chips, { 1: { x: 123, y: 456 }, 2: { x: 600, y: 500 } });
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('the ten key points and zero calibrate the whole table; Escape stores nothing', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await openCalibration(driver);
     await driver.findElement(By.xpath("//button[normalize-space()='Suivant']")).click();
@@ -89,7 +85,5 @@ test('the ten key points and zero calibrate the whole table; Escape stores nothi
     await pointAndPress(driver, 300, 300, 'Escape');
     assert.equal((await storedCalibration(driver)).doubler, null);
     assert.doesNotMatch(await text(driver, 'doubler'), /✓/);
-  } finally {
-    await app.quit();
-  }
+  });
 });

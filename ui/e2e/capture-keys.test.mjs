@@ -1,7 +1,7 @@
 // Space and Escape reach the page as shell events while the capture keys are on, and only then.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, invokeFromPage, xInput } from './harness.mjs';
+import { withApp, invokeFromPage, xInput } from './harness.mjs';
 
 const recordEvents = `
   window.__seenEvents = [];
@@ -15,8 +15,7 @@ async function seenAfterKeys(driver, ...keys) {
 }
 
 test('capture keys: Space confirms, Escape cancels, nothing while off', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await driver.executeScript(recordEvents);
     assert.deepEqual(await seenAfterKeys(driver, 'space'), []);
@@ -29,14 +28,11 @@ test('capture keys: Space confirms, Escape cancels, nothing while off', async ()
 
     await invokeFromPage(driver, 'set_capture_keys', { value: false });
     assert.deepEqual(await seenAfterKeys(driver, 'space', 'Escape'), []);
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('the pointer commands move the real pointer from the page', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     assert.deepEqual(await invokeFromPage(driver, 'move_mouse', { x: 123, y: 456 }), { ok: true, value: null });
     assert.deepEqual(await invokeFromPage(driver, 'get_cursor_position', {}), { ok: true, value: [123, 456] });
@@ -45,7 +41,5 @@ test('the pointer commands move the real pointer from the page', async () => {
       error: 'Coordinates out of bounds: (10001, 0). Must be between -10000 and 10000',
     });
     assert.deepEqual((await invokeFromPage(driver, 'get_cursor_position', {})).value, [123, 456]);
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -3,7 +3,7 @@
 // process alive; the placement and the page's storage are saved first.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, newDataHome, readPlacement, timeUntilExit, xInput } from './harness.mjs';
+import { withApp, newDataHome, readPlacement, timeUntilExit, xInput } from './harness.mjs';
 
 const longMonteCarlo = `
   const history = Array.from({ length: 5000 }, (_, i) => (i * 7 + (i >> 3)) % 37);
@@ -29,31 +29,30 @@ async function closeAndTime(app) {
 
 test('closing during a long Monte Carlo run ends the process at once, placement and storage saved', async () => {
   const dataHome = newDataHome();
-  let app = await startApp({ dataHome });
-  const { driver } = app;
-  await driver.executeScript(longMonteCarlo);
-  await driver.executeScript("localStorage.setItem('quintar_probe', 'saved before closing')");
-  await new Promise((r) => setTimeout(r, 300));
-  assert.equal(await driver.executeScript('return window.__longRun'), 'running'); // 10⁸ replayed spins: many seconds
-  const ms = await closeAndTime(app);
-  console.log(`# the process ended ${Math.round(ms)} ms after the close`);
-  assert.ok(ms < 3000, `the process took ${Math.round(ms)} ms to end`);
+  await withApp({ dataHome }, async (app) => {
+    const { driver } = app;
+    await driver.executeScript(longMonteCarlo);
+    await driver.executeScript("localStorage.setItem('quintar_probe', 'saved before closing')");
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await driver.executeScript('return window.__longRun'), 'running'); // 10⁸ replayed spins: many seconds
+    const ms = await closeAndTime(app);
+    console.log(`# the process ended ${Math.round(ms)} ms after the close`);
+    assert.ok(ms < 3000, `the process took ${Math.round(ms)} ms to end`);
+  });
   assert.match(readPlacement(dataHome), /^\{"x":-?\d+,"y":-?\d+,"width":380,"height":520\}$/);
 
-  app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     assert.equal(await app.driver.executeScript("return localStorage.getItem('quintar_probe')"), 'saved before closing');
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('window calls still queued at the close never reach the destroyed window', async () => {
-  const app = await startApp();
-  const { driver } = app;
-  await driver.executeScript(
-    `for (let i = 0; i < 1000; i++) window.__ravolineBridge.invoke('set_always_on_top', { value: i % 2 === 0 }).catch(() => {});`,
-  );
-  await closeAndTime(app);
-  assert.doesNotMatch(app.appErrors(), /GTK_IS_WINDOW|gtk_window_set_keep_above|CRITICAL/);
+  const errors = await withApp(async (app) => {
+    await app.driver.executeScript(
+      `for (let i = 0; i < 1000; i++) window.__ravolineBridge.invoke('set_always_on_top', { value: i % 2 === 0 }).catch(() => {});`,
+    );
+    await closeAndTime(app);
+    return app.appErrors();
+  });
+  assert.doesNotMatch(errors, /GTK_IS_WINDOW|gtk_window_set_keep_above|CRITICAL/);
 });

@@ -3,7 +3,7 @@
 // reaches pnl_entries exactly once.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, newDataHome, startApp, timeUntilExit, xInput } from './harness.mjs';
+import { By, newDataHome, withApp, timeUntilExit, xInput } from './harness.mjs';
 import { button, clickInView, cloudHook, methodCard, newAccount, waitFor } from './main-screen.mjs';
 
 // Spins `numbers` through the table's own click handlers, one frame apart; answers the tour shown.
@@ -40,9 +40,8 @@ const entryIds = async (driver, uid) => (await cloudHook(driver, 'listDocIds', `
 
 test('200 spins through a cloud outage and a restart: each profit entry reaches pnl_entries once', async () => {
   const dataHome = newDataHome();
-  let app = await startApp({ dataHome });
   let uid;
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await waitFor(driver, 'auth-screen');
     uid = await newAccount(driver, 'panne@example.org');
@@ -56,12 +55,10 @@ test('200 spins through a cloud outage and a restart: each profit entry reaches 
     const pid = app.pid();
     xInput('close', 'Ravoline');
     await timeUntilExit(pid, 30000);
-  } finally {
-    await app.quit().catch(() => {});
-  }
+    await app.quit().catch(() => {}); // the window is gone with its session
+  });
 
-  app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await waitFor(driver, 'main-screen');
     await cloudHook(driver, 'setFailure', 'network');
@@ -80,7 +77,5 @@ test('200 spins through a cloud outage and a restart: each profit entry reaches 
     ids = await entryIds(driver, uid);
     assert.equal(ids.length, 200);
     assert.equal(new Set(ids).size, 200);
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, symlinkSync } from 'node:fs';
 import { dirname } from 'node:path';
-import { newDataHome, placementFile, startApp, writePlacement } from './harness.mjs';
+import { newDataHome, placementFile, withApp, writePlacement } from './harness.mjs';
 import { waitFor } from './main-screen.mjs';
 
 const valid = '{"x":40,"y":30,"width":400,"height":560}';
@@ -29,15 +29,12 @@ for (const [what, damage] of placements) {
   test(`a placement file holding ${what}: the window opens centred at its default size`, async () => {
     const dataHome = newDataHome();
     damage(dataHome);
-    const app = await startApp({ dataHome });
-    try {
+    await withApp({ dataHome }, async (app) => {
       await waitFor(app.driver, 'auth-screen');
       const rect = await app.driver.executeScript(
         'return [window.screenX, window.screenY, window.innerWidth, window.innerHeight]',
       );
       assert.deepEqual(rect, [(1280 - 380) / 2, (1024 - 520) / 2, 380, 520]);
-    } finally {
-      await app.quit();
-    }
+    });
   });
 }

@@ -2,11 +2,10 @@
 // while the page stays live (its timers keep firing).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, invokeFromPage } from './harness.mjs';
+import { withApp, invokeFromPage } from './harness.mjs';
 
 test('a backtest answers the page with its figures', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const answer = await invokeFromPage(app.driver, 'run_backtest', {
       config: {
         history: [36, 17, 13, 4, 3, 2, 1, 5, 27, 0],
@@ -31,9 +30,7 @@ test('a backtest answers the page with its figures', async () => {
       [r.spin_results[1].number, r.spin_results[1].stake, r.spin_results[1].win, r.spin_results[1].martingale_level],
       [27, 24, true, 1],
     );
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 // Starts a 20,000-simulation Monte Carlo run from the page; its state is kept in window.__longRun.
@@ -59,8 +56,7 @@ function startLongMonteCarlo(driver) {
 }
 
 test('the window stays live during a long Monte Carlo run', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await startLongMonteCarlo(driver);
     // A WebDriver command passes through the window's own thread: it is answered mid-run.
@@ -73,14 +69,11 @@ test('the window stays live during a long Monte Carlo run', async () => {
     assert.equal(run.answer, 20000);
     assert.ok(run.ms > 300, `the run took only ${run.ms} ms; make it longer for the test to mean something`);
     assert.ok(run.ticks >= (run.ms / 20) * 0.5, `${run.ticks} ticks in ${run.ms} ms`);
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('a click sent during a long Monte Carlo run is answered before the run ends', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await startLongMonteCarlo(driver);
     // The top-left corner of the screen: outside the window, nothing there to react.
@@ -91,7 +84,5 @@ test('a click sent during a long Monte Carlo run is answered before the run ends
 
     await driver.wait(() => driver.executeScript('return window.__longRun.done'), 60000);
     assert.equal(await driver.executeScript('return window.__longRun.answer'), 20000);
-  } finally {
-    await app.quit();
-  }
+  });
 });

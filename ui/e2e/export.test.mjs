@@ -5,14 +5,13 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { By, startApp, until, xInput } from './harness.mjs';
+import { By, withApp, until, xInput } from './harness.mjs';
 import { signUp } from './main-screen.mjs';
 
 test('"Export CSV" saves the history through the save dialog and says where', async () => {
   // A home of its own, with no configured download folder: the dialog opens on the home folder.
   const home = mkdtempSync(join(tmpdir(), 'ravoline-home-'));
-  const app = await startApp({ env: { HOME: home, XDG_CONFIG_HOME: join(home, '.config') } });
-  try {
+  await withApp({ env: { HOME: home, XDG_CONFIG_HOME: join(home, '.config') } }, async (app) => {
     const { driver } = app;
     const click = async (locator) => (await driver.wait(until.elementLocated(locator), 10000)).click();
     await signUp(driver, 'joueur@example.org');
@@ -34,7 +33,5 @@ test('"Export CSV" saves the history through the save dialog and says where', as
       readFileSync(join(home, name), 'utf8'),
       'Spin,Numéro,Couleur,Méthodes Actives,Résultat\n2,20,Noir,,PERDU\n1,5,Rouge,,PERDU\n',
     );
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, chmodSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, newDataHome, By, until } from './harness.mjs';
+import { withApp, newDataHome, By, until } from './harness.mjs';
 
 // A stand-in system browser registered for https in the app's own data folder: it notes each address.
 function installFakeBrowser(dataHome) {
@@ -41,8 +41,7 @@ async function clickOn(driver, html) {
 test('https links open in the system browser, other addresses are refused', async () => {
   const dataHome = newDataHome();
   const openedAddresses = installFakeBrowser(dataHome);
-  const app = await startApp({ dataHome, env: { XDG_CONFIG_HOME: join(dataHome, 'config') } });
-  try {
+  await withApp({ dataHome, env: { XDG_CONFIG_HOME: join(dataHome, 'config') } }, async (app) => {
     const { driver } = app;
     // The frame sends a visitor to the sign-in screen first: the page's address is the one it settles on.
     await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), 20000);
@@ -53,7 +52,5 @@ test('https links open in the system browser, other addresses are refused', asyn
     await clickOn(driver, `<a href="http://example.org/plain">http</a>`);
     assert.deepEqual(openedAddresses(), ['https://example.org/signup', 'https://example.org/terms']);
     assert.equal(await driver.getCurrentUrl(), page);
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -1,13 +1,12 @@
 // The window, the embedded page, the bridge and the placement file, in the real app.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, invokeFromPage, newDataHome, readPlacement, writePlacement } from './harness.mjs';
+import { withApp, invokeFromPage, newDataHome, readPlacement, writePlacement } from './harness.mjs';
 
 const screenSize = () => ({ width: 1280, height: 1024 }); // the Xvfb screen of scripts/run-e2e
 
 test('the window opens titled Ravoline, centred at 380×520, and the bridge answers', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     assert.equal(await driver.getTitle(), 'Ravoline');
     const [width, height, x, y] = await driver.executeScript(
@@ -26,14 +25,11 @@ test('the window opens titled Ravoline, centred at 380×520, and the bridge answ
     assert.equal((await invokeFromPage(driver, 'get_bias_spins_needed', { currentSpins: 250 })).value, 0);
     assert.deepEqual(await invokeFromPage(driver, 'set_always_on_top', { value: true }), { ok: true, value: null });
     assert.deepEqual(await invokeFromPage(driver, 'set_always_on_top', { value: false }), { ok: true, value: null });
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('the page runs under its content-security policy', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     // No 'unsafe-eval' in script-src: the policy reached the web view.
     assert.match(await driver.executeScript("try { eval('1'); return 'ran' } catch (e) { return String(e) }"), /EvalError/);
@@ -43,15 +39,12 @@ test('the page runs under its content-security policy', async () => {
     );
     assert.equal(status, 404);
     assert.match(policy, /^default-src 'self'; script-src .*; style-src .*; font-src .*; connect-src .*; img-src .*; frame-src 'none'$/);
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('closing writes the placement and the next start restores it', async () => {
   const dataHome = newDataHome();
-  let app = await startApp({ dataHome });
-  await app.quit();
+  await withApp({ dataHome }, () => {});
   const screen = screenSize();
   assert.equal(
     readPlacement(dataHome),
@@ -59,11 +52,9 @@ test('closing writes the placement and the next start restores it', async () => 
   );
 
   writePlacement(dataHome, '{"height":560,"width":400,"x":40,"y":30}');
-  app = await startApp({ dataHome });
-  const rect = await app.driver.executeScript(
-    'return [window.screenX, window.screenY, window.innerWidth, window.innerHeight]',
+  const rect = await withApp({ dataHome }, (app) =>
+    app.driver.executeScript('return [window.screenX, window.screenY, window.innerWidth, window.innerHeight]'),
   );
-  await app.quit();
   assert.deepEqual(rect, [40, 30, 400, 560]);
   // Opening and closing without moving leaves the file as the window found it.
   assert.equal(readPlacement(dataHome), '{"x":40,"y":30,"width":400,"height":560}');
@@ -72,20 +63,15 @@ test('closing writes the placement and the next start restores it', async () => 
 test('an invalid placement file leaves the window centred', async () => {
   const dataHome = newDataHome();
   writePlacement(dataHome, '{"x":10,"y":20,"width":-5,"height":520}');
-  const app = await startApp({ dataHome });
-  const rect = await app.driver.executeScript('return [window.screenX, window.innerWidth]');
-  await app.quit();
+  const rect = await withApp({ dataHome }, (app) => app.driver.executeScript('return [window.screenX, window.innerWidth]'));
   assert.deepEqual(rect, [(screenSize().width - 380) / 2, 380]);
 });
 
 test('page storage survives a restart and a page route reloads on the page', async () => {
   const dataHome = newDataHome();
-  let app = await startApp({ dataHome });
-  await app.driver.executeScript("localStorage.setItem('quintar_probe', 'kept')");
-  await app.quit();
+  await withApp({ dataHome }, (app) => app.driver.executeScript("localStorage.setItem('quintar_probe', 'kept')"));
 
-  app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     assert.equal(await app.driver.executeScript("return localStorage.getItem('quintar_probe')"), 'kept');
     // A visitor without an account is on the sign-in route.
     await app.driver.get('ravoline://app/auth');
@@ -94,7 +80,5 @@ test('page storage survives a restart and a page route reloads on the page', asy
     await app.driver.executeScript("location.href = 'file:///etc/hostname'");
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await app.driver.getCurrentUrl(), 'ravoline://app/auth');
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -222,6 +222,22 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
   };
 }
 
+// Runs `body(app)` in a freshly started app (`startApp`'s options first, when given) and quits the app after,
+// whatever the body did; answers the body's value. A body that ends the app itself may quit it first.
+export async function withApp(options, body) {
+  if (typeof options === 'function') [options, body] = [{}, options];
+  const app = await startApp(options);
+  let value;
+  try {
+    value = await body(app);
+  } catch (error) {
+    await app.quit().catch(() => {}); // the body's fault is the one to report
+    throw error;
+  }
+  await app.quit();
+  return value;
+}
+
 // Resolves with the milliseconds it took process `pid` to end, or rejects after timeoutMs.
 export async function timeUntilExit(pid, timeoutMs) {
   const started = performance.now();

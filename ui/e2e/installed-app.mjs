@@ -4,12 +4,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { By, appBinary, startApp, until, xWindows } from './harness.mjs';
+import { By, appBinary, withApp, until, xWindows } from './harness.mjs';
 
 test('the installed ravoline opens on the sign-in screen with its icon', async () => {
   assert.equal(appBinary, '/usr/bin/ravoline');
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), 15000);
     assert.equal(await driver.executeScript('return location.pathname'), '/auth');
@@ -17,9 +16,7 @@ test('the installed ravoline opens on the sign-in screen with its icon', async (
     assert.ok(await button.isDisplayed());
     const [window] = xWindows().filter((w) => w.title === 'Ravoline');
     assert.ok(window?.icons.includes('32x32'), `the window has its icon (${window?.icons})`);
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('the installed programs answer --version, --help and a command', () => {

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, newDataHome, startApp } from './harness.mjs';
+import { By, newDataHome, withApp } from './harness.mjs';
 import { button, byTestId, cell, clickInView, historyStrip, methodCard, signUp, text, waitFor } from './main-screen.mjs';
 
 const EMAIL = 'joueur@example.org';
@@ -16,8 +16,7 @@ async function coveredNumbers(driver) {
 
 test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a restart brings the game back', async () => {
   const dataHome = newDataHome();
-  let app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await signUp(driver, EMAIL);
 
@@ -42,12 +41,9 @@ test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a re
     await cell(driver, 5).click();
     await driver.wait(async () => (await text(driver, 'balance')) === '131,00', 5000);
     assert.deepEqual(await historyStrip(driver), ['5', '20']);
-  } finally {
-    await app.quit();
-  }
+  });
 
-  app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await waitFor(driver, 'main-screen');
     await driver.wait(async () => (await historyStrip(driver)).length === 2, 10000);
@@ -57,14 +53,11 @@ test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a re
     assert.deepEqual(await coveredNumbers(driver), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);
     const card = await methodCard(driver, 'Douzaine Or');
     assert.equal(await card.findElement(By.css('[role="switch"]')).getAttribute('aria-checked'), 'true');
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('the keyboard enters numbers: 3 then 7 waits for Enter, 2 then 5 is 25, 8 goes at once', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await signUp(driver, EMAIL);
     const body = await driver.findElement(By.css('body'));
@@ -77,7 +70,5 @@ test('the keyboard enters numbers: 3 then 7 waits for Enter, 2 then 5 is 25, 8 g
     await type(' ', '2', '5', ' ', '8');
     await driver.wait(async () => (await historyStrip(driver)).length === 3, 5000);
     assert.deepEqual(await historyStrip(driver), ['8', '25', '7']);
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -4,7 +4,7 @@
 // process, so what the window shows is read off the screen.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, xWindowImage } from './harness.mjs';
+import { withApp, xWindowImage } from './harness.mjs';
 import { button, cell, signUp } from './main-screen.mjs';
 
 /** The share of the window's pixels near a colour (every fourth pixel of every fourth row). */
@@ -41,8 +41,7 @@ async function endPageProcess(app) {
 }
 
 test('the page process ends: the window loads the main screen again; ending on, a message', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await signUp(driver, 'crash@example.org');
     await button(driver, '▶ Démarrer').click();
@@ -63,7 +62,6 @@ test('the page process ends: the window loads the main screen again; ending on, 
     await waitUntil('the message', () => /not loading it again/.test(app.appErrors()));
     await waitUntil('the table gone', () => redCells() === 0);
     assert.ok(app.pid(), 'the app ended with its page');
-  } finally {
     await app.quit().catch(() => {}); // the driver's session ended with the first page process
-  }
+  });
 });

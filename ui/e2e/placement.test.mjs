@@ -2,7 +2,7 @@
 // X client's window standing for the casino's layout, and a fast simulation runs to its end.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, openRecorderWindow, startApp, until } from './harness.mjs';
+import { By, openRecorderWindow, withApp, until } from './harness.mjs';
 import { button, byTestId, clickInView, methodCard, setLossLimit, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
 
 // The casino's window, in screen coordinates, clear of ours (centred on the 1280×1024 display).
@@ -39,8 +39,7 @@ async function startGameAtOneEuro(driver) {
 
 test('"Miser" clicks the chip, each covered number in increasing order and the doubler, the calibrated delay apart', async () => {
   const casino = await openRecorderWindow(CASINO.x, CASINO.y, CASINO.width, CASINO.height);
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await signUp(driver, 'mise@example.org');
     // The calibration as the calibration screen stores it; the main screen reads it when it starts.
@@ -80,15 +79,11 @@ test('"Miser" clicks the chip, each covered number in increasing order and the d
     assert.ok(gaps[0] >= 2 * D, `chip → first number ${gaps[0]} ms`);
     for (const gap of gaps.slice(1, -1)) assert.ok(gap >= D, `between two numbers ${gap} ms`);
     assert.ok(gaps.at(-1) >= 2.5 * D, `last number → doubler ${gaps.at(-1)} ms`);
-  } finally {
-    await app.quit();
-    await casino.close();
-  }
+  }).finally(() => casino.close());
 });
 
 test('a simulation of 500 spins at 10 ms runs to its end with the progress and the capital shown', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await signUp(driver, 'simulation@example.org');
     await startGameWithoutStops(driver);
@@ -110,7 +105,5 @@ test('a simulation of 500 spins at 10 ms runs to its end with the progress and t
     assert.match(await textOf(driver, 'sim-capital'), /^\d+€$/);
     assert.match(await textOf(driver, 'sim-winrate'), /^\d+%$/);
     assert.equal(await textOf(driver, 'tour'), '#500');
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -2,11 +2,10 @@
 // nulls and the documented tie order.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, invokeFromPage, invokeAsTextFromPage } from './harness.mjs';
+import { withApp, invokeFromPage, invokeAsTextFromPage } from './harness.mjs';
 
 test('combined predictions reach the page field by field', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const answer = await invokeAsTextFromPage(app.driver, 'get_advanced_predictions', {
       history: [17, 25, 2, 30, 8, 17],
       capital: 0,
@@ -26,7 +25,5 @@ test('combined predictions reach the page field by field', async () => {
     const rejected = await invokeFromPage(app.driver, 'get_markov_predictions', { history: [1, 256], count: 3 });
     assert.equal(rejected.ok, false);
     assert.match(rejected.error, /^invalid args `history` for command `get_markov_predictions`: /);
-  } finally {
-    await app.quit();
-  }
+  });
 });

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, startApp, until } from './harness.mjs';
+import { By, withApp, until } from './harness.mjs';
 import { checkScreen } from './layout.mjs';
 import { byTestId, signUp } from './main-screen.mjs';
 
@@ -13,9 +13,8 @@ const inDialog = (text) => By.xpath(`//*[@role="dialog"]//button[normalize-space
 
 /** Runs `steps` in a fresh app (signed up first unless `signedIn` is false); fails with every fault found. */
 async function screensOf(steps, { signedIn = true } = {}) {
-  const app = await startApp();
   const faults = [];
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     const click = async (locator) => (await driver.wait(until.elementLocated(locator), 10000)).click();
     const check = async (name) => {
@@ -31,9 +30,7 @@ async function screensOf(steps, { signedIn = true } = {}) {
       await driver.wait(until.elementLocated(byTestId('auth-screen')), 15000);
     }
     await steps({ driver, click, check });
-  } finally {
-    await app.quit();
-  }
+  });
   assert.deepEqual(faults, []);
 }
 

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, newDataHome, startApp } from './harness.mjs';
+import { By, newDataHome, withApp } from './harness.mjs';
 import { saveScreenshots } from './layout.mjs';
 import { button, byTestId, cell, clickInView, waitFor } from './main-screen.mjs';
 
@@ -96,8 +96,7 @@ function screenshots(driver, name) {
 
 test('settings: profile, password, a game in the statistics, the daily objective, calibration, deletion', async () => {
   const dataHome = newDataHome();
-  let app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     const uid = await signUp(driver);
 
@@ -175,12 +174,9 @@ test('settings: profile, password, a game in the statistics, the daily objective
     await waitFor(driver, 'line-chart');
     assert.equal((await driver.findElements(byTestId('recent-entry'))).length, 4);
     await screenshots(driver, 'stats-chart');
-  } finally {
-    await app.quit();
-  }
+  });
 
-  app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await waitFor(driver, 'main-screen');
     await openSettings(driver);
@@ -207,7 +203,5 @@ test('settings: profile, password, a game in the statistics, the daily objective
 
     await signIn(driver, NEW_PASSWORD);
     await waitForText(driver, 'auth-error', 'Email ou mot de passe incorrect');
-  } finally {
-    await app.quit();
-  }
+  });
 });

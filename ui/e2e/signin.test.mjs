@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, newDataHome, startApp, until } from './harness.mjs';
+import { By, newDataHome, withApp, until } from './harness.mjs';
 
 const EMAIL = 'ana@example.org';
 const PASSWORD = 'correct-horse';
@@ -35,8 +35,7 @@ async function signInThroughForm(driver, password) {
 
 test('a fresh start goes to "/auth"; an account made in the page lands on "/" and stays signed in after a restart', async () => {
   const dataHome = newDataHome();
-  let app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await waitFor(driver, 'auth-screen');
     assert.equal(await path(driver), '/auth');
@@ -50,23 +49,17 @@ test('a fresh start goes to "/auth"; an account made in the page lands on "/" an
     const account = await waitFor(driver, 'main-account');
     assert.equal(await account.getText(), EMAIL);
     assert.equal(await path(driver), '/');
-  } finally {
-    await app.quit();
-  }
+  });
 
-  app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     assert.equal(await (await waitFor(driver, 'main-account')).getText(), EMAIL);
     assert.equal(await path(driver), '/');
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('a wrong password shows "Email ou mot de passe incorrect"; the right one lands on "/"', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await waitFor(driver, 'auth-screen');
     assert.equal((await cloudHook(driver, 'createAccount', EMAIL, PASSWORD)).ok, true);
@@ -80,14 +73,11 @@ test('a wrong password shows "Email ou mot de passe incorrect"; the right one la
     await signInThroughForm(driver, PASSWORD);
     await waitFor(driver, 'main-screen');
     assert.equal(await path(driver), '/');
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('admin/settings with maintenance true puts "Maintenance en cours" over the main screen until cleared', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await waitFor(driver, 'auth-screen');
     await cloudHook(driver, 'createAccount', EMAIL, PASSWORD);
@@ -105,14 +95,11 @@ test('admin/settings with maintenance true puts "Maintenance en cours" over the 
     await driver.executeScript("document.dispatchEvent(new Event('visibilitychange'))");
     await driver.wait(async () => (await driver.findElements(byTestId('maintenance-card'))).length === 0, 10000);
     await waitFor(driver, 'main-screen');
-  } finally {
-    await app.quit();
-  }
+  });
 });
 
 test('navigation stays in the page, a reload keeps the route, an unknown path shows the route error', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const { driver } = app;
     await waitFor(driver, 'auth-screen');
     await cloudHook(driver, 'createAccount', EMAIL, PASSWORD);
@@ -137,7 +124,5 @@ test('navigation stays in the page, a reload keeps the route, an unknown path sh
     const error = await waitFor(driver, 'route-error');
     assert.equal(await error.findElement(By.css('h1')).getText(), '404');
     assert.equal(await error.findElement(By.css('p')).getText(), 'Page introuvable: /nope');
-  } finally {
-    await app.quit();
-  }
+  });
 });

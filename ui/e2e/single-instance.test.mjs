@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, appBinary, xWindows, coverScreen } from './harness.mjs';
+import { withApp, appBinary, xWindows, coverScreen } from './harness.mjs';
 
 const frontTitle = () => xWindows().at(-1)?.title;
 
@@ -33,32 +33,29 @@ function launchAgain(env, timeoutMs) {
 
 test('a second launch brings the running window to the front and ends by itself', async () => {
   assert.ok(process.env.DBUS_SESSION_BUS_ADDRESS, 'scripts/run-e2e gives the tests a session bus of their own');
-  const app = await startApp();
-  const cover = await coverScreen();
-  try {
-    assert.notEqual(frontTitle(), 'Ravoline', 'the other window starts in front');
+  await withApp(async (app) => {
+    const cover = await coverScreen();
+    try {
+      assert.notEqual(frontTitle(), 'Ravoline', 'the other window starts in front');
 
-    // A second process that stayed would be a second window on the same storage.
-    const code = await launchAgain({ ...process.env, XDG_DATA_HOME: app.dataHome }, 15000);
-    assert.equal(code, 0, 'the second launch ended with status 0');
+      // A second process that stayed would be a second window on the same storage.
+      const code = await launchAgain({ ...process.env, XDG_DATA_HOME: app.dataHome }, 15000);
+      assert.equal(code, 0, 'the second launch ended with status 0');
 
-    await waitFor(() => frontTitle() === 'Ravoline', 5000, 'the Ravoline window is in front');
-    assert.equal(xWindows().filter((w) => w.title === 'Ravoline').length, 1, 'one Ravoline window');
-    // The first app goes on serving its page.
-    assert.equal(await app.driver.executeScript('return document.title'), 'Ravoline');
-  } finally {
-    await cover.close();
-    await app.quit();
-  }
+      await waitFor(() => frontTitle() === 'Ravoline', 5000, 'the Ravoline window is in front');
+      assert.equal(xWindows().filter((w) => w.title === 'Ravoline').length, 1, 'one Ravoline window');
+      // The first app goes on serving its page.
+      assert.equal(await app.driver.executeScript('return document.title'), 'Ravoline');
+    } finally {
+      await cover.close();
+    }
+  });
 });
 
 test('the window shows the application icon at 32, 128 and 256 px', async () => {
-  const app = await startApp();
-  try {
+  await withApp(async (app) => {
     const [window] = xWindows().filter((w) => w.title === 'Ravoline');
     assert.ok(window, 'the Ravoline window is shown');
     for (const size of ['32x32', '128x128', '256x256']) assert.ok(window.icons.includes(size), `icon ${size} in ${window.icons}`);
-  } finally {
-    await app.quit();
-  }
+  });
 });

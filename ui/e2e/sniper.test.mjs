@@ -3,7 +3,7 @@
 // of the table are its targets, and its memory and mode are still there after a restart.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, newDataHome, startApp, until } from './harness.mjs';
+import { By, newDataHome, withApp, until } from './harness.mjs';
 import { SCROLL_MAIN_TO_END, saveScreenshots } from './layout.mjs';
 import { button, byTestId, setLossLimit, signUp } from './main-screen.mjs';
 
@@ -29,9 +29,8 @@ async function enter(driver, n) {
 
 test('twelve numbers in automatic mode: SNIPER targets from the third, its card, its memory after a restart', async () => {
   const dataHome = newDataHome();
-  let app = await startApp({ dataHome });
   let saved;
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await signUp(driver, 'tireur@example.org', 'roulette-36');
 
@@ -92,12 +91,9 @@ test('twelve numbers in automatic mode: SNIPER targets from the third, its card,
       5000,
       'FIXE never reached the local copy',
     );
-  } finally {
-    await app.quit();
-  }
+  });
 
-  app = await startApp({ dataHome });
-  try {
+  await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await driver.wait(until.elementLocated(byTestId('main-screen')), 15000);
     await driver.wait(async () => (await historyLength(driver)) === 12, 10000);
@@ -105,7 +101,5 @@ test('twelve numbers in automatic mode: SNIPER targets from the third, its card,
     await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Sniper"]')).click();
     await driver.wait(async () => (await button(driver, 'FIXE').getAttribute('aria-pressed')) === 'true', 15000, 'FIXE not kept after the restart');
     assert.equal(await button(driver, 'AUTO').getAttribute('aria-pressed'), 'false');
-  } finally {
-    await app.quit();
-  }
+  });
 });
