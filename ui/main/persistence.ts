@@ -4,7 +4,7 @@
 
 import { log } from '../log';
 import type { SpinEngine } from './engine';
-import { type RawRecord, fromRecord, isClearedMarker, isPocket, resetTimeOf, toRecord } from './record';
+import { type RawRecord, fromRecord, isClearedMarker, isPocket, resetTimeOf, revisionOf, toRecord } from './record';
 import type { ScreenState } from './state';
 
 export const STATE_KEY = 'quintar_state';
@@ -64,6 +64,28 @@ export interface PersistenceDeps {
 const numberOr = (value: unknown, fallback: number) =>
   typeof value === 'number' && Number.isFinite(value) ? value : fallback;
 
+/** Where a copy of the game stands: which game (its reset stamp), how many saves and spins into it. */
+interface Standing {
+  resetAt: unknown;
+  revision: number;
+  tour: number;
+}
+
+const standingOf = (raw: RawRecord): Standing => ({ resetAt: raw.resetAt, revision: revisionOf(raw), tour: numberOr(raw.tour, 0) });
+
+/**
+ * Positive when copy `a` is a later save than `b`, 0 at the same point, negative when earlier. Of two games the
+ * one started later is the later; within a game, the one saved more times, or (when one of them was written
+ * before saves were counted) the one with more spins. Which number each shows last says nothing: a spin entered
+ * on one side only makes them differ whichever is later.
+ */
+function compareSaves(a: Standing, b: Standing): number {
+  const games = resetTimeOf({ resetAt: a.resetAt }) - resetTimeOf({ resetAt: b.resetAt });
+  if (games !== 0) return games;
+  if (a.revision > 0 && b.revision > 0) return a.revision - b.revision;
+  return a.tour - b.tour;
+}
+
 export type Persistence = ReturnType<typeof createPersistence>;
 
 export function createPersistence({ storage, clock, cloud, state, engines, currentUid, notify, defer }: PersistenceDeps) {
@@ -84,6 +106,8 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
   let changes = 0;
   /** The cloud copy was found older than the local one: once the local one is back, the cloud gets it. */
   let cloudBehind = false;
+  /** The saves of the game on the screen (see `revisionOf`): the count of the copy it came from, plus one a change. */
+  let revision = 0;
 
   if (lastResetTime > 0) log.info('[Ravoline] Loaded lastResetTime from localStorage:', new Date(lastResetTime).toISOString());
 
@@ -95,7 +119,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
 
   function record(): RawRecord {
     const slices = engines.reduce<RawRecord>((all, engine) => ({ ...all, ...engine.record?.() }), {});
-    return toRecord(state, slices);
+    return { ...toRecord(state, slices), revision };
   }
 
   function writeLocal(): void {
@@ -158,6 +182,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
   /** The player changed the game: the local copy now, the cloud copy after the delay. */
   function persistState(): void {
     if (!restored) return;
+    revision += 1;
     if (currentUid()) {
       unsynced = true;
       changes += 1;
@@ -216,6 +241,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     state.martingaleType = saved.martingaleType;
     state.resetAt = saved.resetAt ?? state.resetAt;
     state.methods = saved.methods;
+    revision = revisionOf(raw);
     for (const engine of engines) engine.restore?.(raw, state);
 
     restored = true;
@@ -249,8 +275,8 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
 
   /**
    * The cloud copy is written 3 s after the local one: spins entered or settings changed just before the page
-   * closed exist only in the local copy. It is the later one when it is of the same game and counts more
-   * spins, or as many with changes that no cloud save took.
+   * closed, or while the cloud could not be written, exist only in the local copy. It is the later one when it
+   * is a later save, or at the same point with changes that no cloud save took.
    */
   function localIsLater(cloudRecord: RawRecord): boolean {
     let local: RawRecord | null;
@@ -260,10 +286,8 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
       return false;
     }
     if (!local) return false;
-    const sameGame = (local.resetAt ?? null) === (cloudRecord.resetAt ?? null);
-    const localTour = numberOr(local.tour, 0);
-    const cloudTour = numberOr(cloudRecord.tour, 0);
-    return sameGame && (localTour > cloudTour || (localTour === cloudTour && unsynced));
+    const lead = compareSaves(standingOf(local), standingOf(cloudRecord));
+    return lead > 0 || (lead === 0 && unsynced);
   }
 
   /** Applies the cloud copy unless the local one is later; drops its session when older than the last reset. */
@@ -343,7 +367,10 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     }, wait);
   }
 
-  /** A delivery of the cloud copy's listener: a change made elsewhere (another window or machine). */
+  /**
+   * A delivery of the cloud copy's listener: a change made elsewhere (another window or machine), the echo of
+   * a save made here, or at first the copy as it was, which may be older than the game restored here.
+   */
   function onRemoteState(raw: RawRecord | null): void {
     // The listener has read the document: from now on it may be replaced.
     cloudRead = true;
@@ -355,8 +382,8 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
       return;
     }
     if (resetProtection !== null && state.history.length === 0) return;
+    if (compareSaves(standingOf(raw), { resetAt: state.resetAt, revision, tour: state.tour }) <= 0) return;
     const newSpin = state.history.length === 0 || history[0] !== state.history[0];
-    if (!newSpin && history.length <= state.history.length) return;
     const capitalBefore = state.capitalCurrent;
     unsynced = false;
     applyState(raw);
@@ -424,6 +451,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     cloudRead = false;
     cloudBehind = false;
     retries = 0;
+    revision = 0;
   }
 
   return {

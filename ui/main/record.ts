@@ -140,6 +140,12 @@ export function fromRecord(raw: RawRecord): GameRecord {
   };
 }
 
+/**
+ * How many saves of its game a record is: each change saved on any machine counts one more, so of two copies of
+ * the same game the higher count is the later save. 0 for a record written before saves were counted.
+ */
+export const revisionOf = (raw: RawRecord): number => count(raw.revision, 0);
+
 /** The saved record of a game, keys in their stored order; `extra` are the engines' own slices. */
 export function toRecord(game: GameRecord, extra: RawRecord = {}): RawRecord {
   return {
@@ -204,6 +210,7 @@ const CLOUD_FALLBACKS = {
   lastReturn: 0,
   lastBet: 0,
   resetAt: null,
+  revision: 0,
 } as const;
 
 function or(value: unknown, fallback: unknown): unknown {
@@ -258,7 +265,7 @@ export function enabledMethods(record: RawRecord, limit = Infinity): CloudMethod
 }
 
 /** The keys of the game's own record (with the new game's bonus multiplier); any other key is an engine's. */
-const GAME_KEYS: ReadonlySet<string> = new Set([...Object.keys(RECORD_DEFAULTS), 'methods', 'lastCapital', 'bonusMultiplier']);
+const GAME_KEYS: ReadonlySet<string> = new Set([...Object.keys(RECORD_DEFAULTS), 'methods', 'lastCapital', 'bonusMultiplier', 'revision']);
 
 /** The engines' slices of a saved record (see `toRecord`): its keys that are not the game's. */
 function engineSlices(record: RawRecord): RawRecord {
@@ -304,6 +311,7 @@ export function cloudCopy(record: RawRecord, spinLimit: number, methodLimit?: nu
     lastReturn: or(record.lastReturn, f.lastReturn),
     lastBet: or(record.lastBet, f.lastBet),
     resetAt: or(record.resetAt, f.resetAt),
+    revision: or(record.revision, f.revision),
     ...engineSlices(record),
   };
 }
@@ -320,6 +328,8 @@ export function reducedCloudRecord(record: RawRecord, originalSize: number): Raw
     rouletteType: or(record.rouletteType, f.rouletteType),
     currentSessionProfit: or(record.currentSessionProfit, f.currentSessionProfit),
     lastCapital: or(record.lastCapital, or(record.capitalCurrent, 0)),
+    resetAt: or(record.resetAt, f.resetAt),
+    revision: or(record.revision, f.revision),
     methods: enabledMethods(record, 5).map((m) => ({
       name: m.name,
       kind: m.kind,

@@ -120,6 +120,33 @@ describe('session on the cloud sync', () => {
     second.detach();
   });
 
+  it('spins played through an outage of the cloud all come back after a reload, and reach the cloud then', async () => {
+    const cloud = new LocalCloud({ indexedDB: new IDBFactory(), hashIterations: 1 });
+    const { uid } = await cloud.createAccount('joueur@example.org', 'mot-de-passe');
+    const storage = new MemoryStorage();
+    const first = await machine(cloud, storage);
+    await first.session.startNewGame(newGame);
+    first.session.toggleMethod(first.s.methods.findIndex((m) => m.name === 'Douzaine Or'));
+    for (const n of [1, 2, 3]) await first.session.onNumber(n);
+    await first.clock.advance(4000);
+    await eventually(async () => ((await stateOf(cloud, uid))?.history as number[])?.length === 3);
+    cloud.setFailure('network');
+    for (const n of [4, 5, 6, 7, 8]) await first.session.onNumber(n);
+    await first.clock.advance(4000);
+    first.detach();
+    const played = { history: [8, 7, 6, 5, 4, 3, 2, 1], capitalCurrent: first.s.capitalCurrent };
+
+    cloud.setFailure(null);
+    const again = await machine(cloud, storage);
+    await cloud.settled();
+    expect(again.s).toMatchObject(played);
+    await again.clock.advance(3000);
+    await eventually(async () => ((await stateOf(cloud, uid))?.history as number[])?.length === 8);
+    expect(await stateOf(cloud, uid)).toMatchObject(played);
+    expect(again.s).toMatchObject(played);
+    again.detach();
+  });
+
   it('a cloud copy that could not be read is never replaced by a default game', async () => {
     const cloud = new LocalCloud({ indexedDB: new IDBFactory(), hashIterations: 1 });
     const { uid } = await cloud.createAccount('joueur@example.org', 'mot-de-passe');

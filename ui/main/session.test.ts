@@ -488,22 +488,65 @@ describe('restoring and reconciling', () => {
     expect((await open({ storage, cloud })).s.capitalCurrent).toBe(180);
   });
 
-  it('follows remote changes that add spins and ignores echoes, stale resets and the protected window', async () => {
+  it('follows remote changes that add spins and ignores echoes, stale resets, older games and the protected window', async () => {
     const { session, cloud, clock, s } = await open();
     const push = (record: Record<string, unknown>) => cloud.stateListeners.get(UID)!(record);
     await session.startNewGame(game());
-    push(saved());
+    const thisGame = (over: Record<string, unknown> = {}) => saved({ resetAt: s.resetAt, ...over });
+    push(thisGame());
     expect(s.history).toEqual([]);
     await clock.advance(30000);
     push(saved({ resetAt: '2025-01-01T00:00:00.000Z' }));
-    expect(s.history).toEqual([]);
     push(saved());
+    expect(s.history).toEqual([]);
+    push(thisGame());
     expect(s.history).toEqual([9, 8, 7]);
     expect(s.lastCapital).toBe(100);
-    push(saved({ history: [9, 8], capitalCurrent: 1 }));
+    push(thisGame({ history: [9, 8], capitalCurrent: 1 }));
     expect(s.capitalCurrent).toBe(180);
-    push(saved({ history: [6, 9, 8, 7] }));
+    push(thisGame({ history: [6, 9, 8, 7], tour: 4 }));
     expect(s.history).toEqual([6, 9, 8, 7]);
+  });
+
+  it('keeps spins the cloud never got when the listener then delivers its older copy; a later save replaces them', async () => {
+    const storage = new MemoryStorage();
+    const cloud = new FakeCloud();
+    const first = await open({ storage, cloud });
+    await first.session.startNewGame(game(noExtras));
+    first.enable('Douzaine Or');
+    await first.play(1, 2, 3);
+    await first.clock.advance(4000);
+    cloud.failSave = true;
+    await first.play(4, 5, 6, 7, 8);
+    await first.clock.advance(4000);
+    const played = { history: [8, 7, 6, 5, 4, 3, 2, 1], capitalCurrent: first.s.capitalCurrent };
+    expect(played.capitalCurrent).not.toBe(100);
+
+    // Reloaded once the cloud is back: the restore takes the local copy, then the listener's first delivery.
+    cloud.failSave = false;
+    const again = await open({ storage, cloud });
+    const older = cloud.stored.get(UID)!;
+    const push = (record: Record<string, unknown>) => again.cloud.stateListeners.get(UID)!(structuredClone(record));
+    push(older);
+    expect(again.s).toMatchObject(played);
+    await again.clock.advance(3000);
+    const sent = cloud.stored.get(UID)!;
+    expect(sent).toMatchObject({ history: played.history, capitalCurrent: played.capitalCurrent });
+    push(sent);
+    expect(again.s).toMatchObject(played);
+
+    const cases: [string, Record<string, unknown>, boolean][] = [
+      ['the copy from before the outage again', older, false],
+      ['an older game with more spins', { ...sent, resetAt: '2025-01-01T00:00:00.000Z', history: [...sent.history as number[], 9], tour: 9 }, false],
+      ['a later save of this game made elsewhere: a spin taken back', { ...sent, history: [7, 6, 5, 4, 3, 2, 1], tour: 7, capitalCurrent: 77, revision: (sent.revision as number) + 1 }, true],
+      ['a game started elsewhere after this one', { ...sent, resetAt: '2025-02-01T00:00:00.000Z', history: [30], tour: 1, capitalCurrent: 55, revision: 1 }, true],
+    ];
+    for (const [what, record, applied] of cases) {
+      const before = structuredClone({ history: again.s.history, capitalCurrent: again.s.capitalCurrent });
+      push(record);
+      const after = { history: again.s.history, capitalCurrent: again.s.capitalCurrent };
+      expect(after, what).toEqual(applied ? { history: record.history, capitalCurrent: record.capitalCurrent } : before);
+    }
   });
 
   it('merges the cloud methods delivered by the subscription', async () => {
