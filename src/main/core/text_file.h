@@ -8,7 +8,8 @@ namespace ravoline {
 // A name that stays in the folder it is offered in: not empty, no separator, neither "." nor "..".
 bool is_plain_file_name(std::string_view name);
 
-// Writes a temporary file beside `file`, then renames it over `file`. Throws CommandFailure with the
+// Writes a new temporary file of its own beside `file` (created exclusively under a random name, so
+// nothing already there is opened), then renames it over `file`. Throws CommandFailure with the
 // reason when either step fails (the temporary file is removed).
 void write_text_file(const std::filesystem::path& file, std::string_view content);
 
