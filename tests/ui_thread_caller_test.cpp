@@ -6,6 +6,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <string>
 
 namespace ravoline {
 namespace {
@@ -42,6 +43,34 @@ TEST(UiThreadCaller, RunsTheWorkOnTheUiThreadAndWaitsForIt) {
   while (!ui.run_one()) std::this_thread::yield();
   call.get();
   EXPECT_EQ(ran, 1);
+
+  auto answer = std::async(std::launch::async, [&] { return caller.call([] { return std::string("/tmp/export.csv"); }); });
+  while (!ui.run_one()) std::this_thread::yield();
+  EXPECT_EQ(answer.get(), "/tmp/export.csv");
+}
+
+// The save dialog runs a nested loop on the UI thread; the window can be destroyed inside it. The
+// caller is released at once, its frame is gone, and the dialog's answer still needs a place to go.
+TEST(UiThreadCaller, AWindowDestroyedInsideTheWorksNestedLoopReleasesTheCaller) {
+  FakeUiThread ui;
+  UiThreadCaller caller(ui.post());
+  std::promise<void> released;
+  auto caller_released = released.get_future();
+  auto waiting = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      caller.call([&] {
+        caller.stop();  // the window destroyed from inside the nested loop
+        EXPECT_EQ(caller_released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        return std::string(4096, 'x');  // the dialog's answer, after the caller went
+      });
+      return "answered after the close";
+    } catch (const CommandFailure& e) {
+      released.set_value();
+      return e.what();
+    }
+  });
+  while (!ui.run_one()) std::this_thread::yield();
+  EXPECT_EQ(waiting.get(), "the Ravoline window is closed");
 }
 
 TEST(UiThreadCaller, WorkStillQueuedWhenTheWindowGoesNeverRuns) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 
 #include "platform.h"
 
@@ -20,31 +22,43 @@ class UiThreadCaller {
 
   explicit UiThreadCaller(Post post) : post_(std::move(post)) {}
 
-  void call(std::function<void()> work) {
-    // Shared with the posted function: a caller released by stop() leaves it nothing dangling.
-    struct Call {
-      std::function<void()> work;
-      bool done = false;
-    };
-    auto call = std::make_shared<Call>(Call{std::move(work)});
-    {
-      std::lock_guard lock(mutex_);
-      if (stopped_) throw CommandFailure(kClosed);
-    }
-    post_([this, call] {
+  // Runs `work` on the UI thread and answers what it returns. The work and its result live in a call
+  // shared with the posted function, never on the caller's stack: stop() can come while the work runs
+  // (the window destroyed from inside a nested loop, a modal dialog's), and the released caller's frame
+  // is gone by the time the work writes its result. So `work` must own what it uses, too.
+  template <typename Work>
+  std::invoke_result_t<Work&> call(Work work) {
+    using Result = std::invoke_result_t<Work&>;
+    if constexpr (std::is_void_v<Result>) {
+      call([work = std::move(work)]() mutable {
+        work();
+        return true;
+      });
+    } else {
+      struct Call {
+        Work work;
+        std::optional<Result> result;
+      };
+      auto call = std::make_shared<Call>(Call{std::move(work), std::nullopt});
       {
         std::lock_guard lock(mutex_);
-        if (stopped_) return;  // the window is gone
+        if (stopped_) throw CommandFailure(kClosed);
       }
-      // stop() runs on the UI thread, as this does: it cannot come in between.
-      call->work();
-      std::lock_guard lock(mutex_);
-      call->done = true;
-      finished_.notify_all();
-    });
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return call->done || stopped_; });
-    if (!call->done) throw CommandFailure(kClosed);
+      post_([this, call] {
+        {
+          std::lock_guard lock(mutex_);
+          if (stopped_) return;  // the window is gone
+        }
+        Result result = call->work();
+        std::lock_guard lock(mutex_);
+        call->result = std::move(result);
+        finished_.notify_all();
+      });
+      std::unique_lock lock(mutex_);
+      finished_.wait(lock, [&] { return call->result.has_value() || stopped_; });
+      if (!call->result) throw CommandFailure(kClosed);
+      return std::move(*call->result);
+    }
   }
 
   void stop() {

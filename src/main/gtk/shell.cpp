@@ -67,7 +67,7 @@ class WindowShell : public Shell {
       : window_(window), view_(view), ui_(ui), capture_keys_([this](std::string_view event) { post_event(event); }) {}
 
   void set_always_on_top(bool value) override {
-    ui_.call([&] { gtk_window_set_keep_above(window_, value); });
+    ui_.call([this, value] { gtk_window_set_keep_above(window_, value); });
   }
 
   void set_capture_keys(bool value) override {
@@ -77,8 +77,7 @@ class WindowShell : public Shell {
 
   // GTK's save dialog over the window, on the download folder (the home folder without one).
   std::optional<std::filesystem::path> choose_save_path(const std::string& suggested_name) override {
-    std::optional<std::filesystem::path> chosen;
-    ui_.call([&] {
+    return ui_.call([this, suggested_name]() -> std::optional<std::filesystem::path> {
       GtkWidget* dialog = gtk_file_chooser_dialog_new("Enregistrer l'export", window_, GTK_FILE_CHOOSER_ACTION_SAVE,
                                                       "_Annuler", GTK_RESPONSE_CANCEL, "_Enregistrer",
                                                       GTK_RESPONSE_ACCEPT, nullptr);
@@ -88,6 +87,8 @@ class WindowShell : public Shell {
       const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
       gtk_file_chooser_set_current_folder(chooser, downloads ? downloads : g_get_home_dir());
       gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
+      std::optional<std::filesystem::path> chosen;
+      // A nested loop: the window may be destroyed (and the command released) before it returns.
       if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         if (char* file = gtk_file_chooser_get_filename(chooser)) {
           chosen = file;
@@ -95,8 +96,8 @@ class WindowShell : public Shell {
         }
       }
       gtk_widget_destroy(dialog);
+      return chosen;
     });
-    return chosen;
   }
 
  private:
