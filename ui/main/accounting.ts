@@ -4,6 +4,7 @@
 import { log } from '../log';
 import { type Method, countSpin, methodNumbers } from './methods';
 import { addMoney, roundMoney } from './money';
+import { highestLevel } from './record';
 import { type ScreenState, chipValue, payout, totalStakeSpent } from './state';
 import { settleTrackedWinner } from './suiveuse';
 
@@ -29,13 +30,16 @@ export type DefensiveTest = (targetCount: number) => string | null;
 
 const AGGRESSIVE_LEVELS = [3, 4, 6, 8, 10, 12, 15, 20, 25, 30, 40, 50];
 
-/** Level that wins back the accumulated loss (with 20 % on top) when one of the covered numbers falls. */
+/**
+ * Level that wins back the accumulated loss (with 20 % on top) when one of the covered numbers falls, up to the
+ * highest level the progression holds.
+ */
 export function aggressiveLevel(accumulatedLoss: number, numbersInPlay: number, chip: number): number {
   const others = Math.max(1, numbersInPlay - 1);
   if (others >= 30) return 50;
   const unitGain = Math.max(chip, (36 - others) * chip);
   const needed = Math.ceil((accumulatedLoss * 1.2) / unitGain);
-  return AGGRESSIVE_LEVELS.find((level) => level >= needed) ?? needed;
+  return AGGRESSIVE_LEVELS.find((level) => level >= needed) ?? Math.min(needed, highestLevel('aggressive', chip));
 }
 
 /** The classic progression stays low when many numbers are covered. */

@@ -5,6 +5,7 @@ import { log } from '../log';
 import type { SpinEngine } from './engine';
 import { formatSigned } from './money';
 import { enterObservation } from './observation';
+import { MARTINGALE_MAX_CEILING } from './record';
 import { type LossLimits, type ScreenState, profit } from './state';
 
 export interface LimitRange {
@@ -19,7 +20,7 @@ export const LIMIT_RANGES: Readonly<Record<keyof LossLimits, LimitRange>> = {
   alertAfterLosses: { label: 'Alerte après pertes consécutives', min: 2, max: 10, step: 1 },
   autoPauseAfterLosses: { label: 'Pause auto après pertes', min: 3, max: 15, step: 1 },
   totalStakeLimit: { label: 'Limite de Mise Totale (€)', min: 0.1, max: 50, step: 0.1 },
-  martingaleMax: { label: 'Martingale max', min: 2, max: 15, step: 1 },
+  martingaleMax: { label: 'Martingale max', min: 2, max: MARTINGALE_MAX_CEILING, step: 1 },
   sessionLossMax: { label: 'Perte session max (€)', min: -100000, max: 0, step: 10 },
   observationSpins: { label: 'Spins à observer avant reprise', min: 5, max: 30, step: 1 },
 };

@@ -3,6 +3,7 @@
 // stored data written by any earlier version still loads and every writer agrees on what a field means.
 
 import { type Method, type TrackedNumber, restoreMethods, savedMethod } from './methods';
+import { chipValueAt } from './money';
 
 export type MartingaleType = 'classic' | 'aggressive';
 
@@ -79,6 +80,19 @@ export const RECORD_DEFAULTS: Readonly<Omit<GameRecord, 'methods' | 'lastCapital
 export const MONEY_LIMIT = 1e9;
 const CHIP_COUNT = 8;
 const HISTORY_SIZE_LIMIT = 500;
+const POCKETS = 37;
+/** The highest "Martingale max" the loss-management panel takes: the classic progression never climbs above it. */
+export const MARTINGALE_MAX_CEILING = 15;
+
+/**
+ * The highest stake level a progression can reach at a chip value. The classic one climbs a step a loss up to
+ * "Martingale max". The aggressive one climbs to what wins back the losses so far, past the top of its table
+ * when they are large, so money bounds it: the level at which one chip on every pocket would stake more than
+ * any amount a game holds.
+ */
+export function highestLevel(type: MartingaleType, chip: number): number {
+  return type === 'classic' ? MARTINGALE_MAX_CEILING : Math.floor(MONEY_LIMIT / (POCKETS * chip));
+}
 
 export const isPocket = (n: unknown): n is number => Number.isInteger(n) && (n as number) >= 0 && (n as number) <= 36;
 
@@ -88,6 +102,9 @@ const wholeFrom = (min: number, max: number) => (value: unknown, fallback: numbe
   Number.isInteger(value) && (value as number) >= min && (value as number) <= max ? (value as number) : fallback;
 const count = wholeFrom(0, Number.MAX_SAFE_INTEGER);
 const level = wholeFrom(1, Number.MAX_SAFE_INTEGER);
+/** A stake level above what its progression reaches is damage: held to that ceiling, it stakes what a game can. */
+const heldLevel = (value: unknown, ceiling: number) =>
+  Number.isInteger(value) && (value as number) >= 1 ? Math.min(value as number, ceiling) : RECORD_DEFAULTS.martingaleLevel;
 const flag = (value: unknown, fallback: boolean) => (typeof value === 'boolean' ? value : fallback);
 const pockets = (value: unknown) => (Array.isArray(value) ? value.filter(isPocket) : []);
 
@@ -107,6 +124,8 @@ export function savedHistoryLimit(record: Pick<GameRecord, 'maxHistorySize'>): n
 export function fromRecord(raw: RawRecord): GameRecord {
   const d = RECORD_DEFAULTS;
   const capitalCurrent = money(raw.capitalCurrent, d.capitalCurrent);
+  const chipIndex = wholeFrom(0, CHIP_COUNT - 1)(raw.chipIndex, d.chipIndex);
+  const martingaleType: MartingaleType = raw.martingaleType === 'aggressive' ? 'aggressive' : 'classic';
   return {
     history: pockets(raw.history),
     tour: count(raw.tour, d.tour),
@@ -119,8 +138,8 @@ export function fromRecord(raw: RawRecord): GameRecord {
     capitalMin: money(raw.capitalMin, d.capitalMin),
     stopGain: money(raw.stopGain, d.stopGain),
     stopLoss: money(raw.stopLoss, d.stopLoss),
-    martingaleLevel: level(raw.martingaleLevel, d.martingaleLevel),
-    chipIndex: wholeFrom(0, CHIP_COUNT - 1)(raw.chipIndex, d.chipIndex),
+    martingaleLevel: heldLevel(raw.martingaleLevel, highestLevel(martingaleType, chipValueAt(chipIndex))),
+    chipIndex,
     rouletteType: typeof raw.rouletteType === 'string' ? raw.rouletteType : d.rouletteType,
     currentSessionProfit: money(raw.currentSessionProfit, d.currentSessionProfit),
     lastCapital: money(raw.lastCapital, capitalCurrent),
@@ -135,7 +154,7 @@ export function fromRecord(raw: RawRecord): GameRecord {
     playRepetition: flag(raw.playRepetition, d.playRepetition),
     limitHistory: flag(raw.limitHistory, d.limitHistory),
     maxHistorySize: wholeFrom(1, HISTORY_SIZE_LIMIT)(raw.maxHistorySize, d.maxHistorySize),
-    martingaleType: raw.martingaleType === 'aggressive' ? 'aggressive' : 'classic',
+    martingaleType,
     resetAt: typeof raw.resetAt === 'string' ? raw.resetAt : null,
   };
 }
