@@ -1,6 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetLogSink, setLogSink } from '../log';
+import { cloudCopies, type CloudMethod } from '../main/record';
 import { MemoryStorage } from '../main/testing/fakes';
 import { LocalCloud } from './local';
 import type { DocumentData } from './service';
@@ -17,7 +18,8 @@ async function setup() {
   const cloud = new LocalCloud({ indexedDB: new IDBFactory(), hashIterations: 1 });
   const { uid } = await cloud.createAccount('joueur@example.org', 'mot-de-passe');
   const storage = new MemoryStorage();
-  const sync = createCloudSync({ cloud, storage });
+  // The game's own copies of its record, as the page hands them in.
+  const sync = createCloudSync({ cloud, storage, copies: cloudCopies });
   const read = async (path: string) => (await cloud.admin.getDoc(`users/${uid}/${path}`)).data;
   const kept = (): PnlEntry[] | null => JSON.parse(storage.getItem(PENDING_PNL_KEY) ?? 'null');
   const pnlEntries = async () => {
@@ -29,7 +31,7 @@ async function setup() {
   return { cloud, storage, sync, uid, read, kept, pnlEntries };
 }
 
-function method(name: string, fields: Partial<SyncMethod> = {}): SyncMethod {
+function method(name: string, fields: Partial<CloudMethod> = {}): CloudMethod {
   return { name, kind: 'fixed13', fixedNumbers: [1, 2, 3], enabled: true, hits: 2, misses: 3, ...fields };
 }
 
@@ -494,7 +496,7 @@ describe('kept entries', () => {
 
   it('does nothing without page storage', async () => {
     const cloud = new LocalCloud({ indexedDB: new IDBFactory(), hashIterations: 1 });
-    const sync = createCloudSync({ cloud, storage: null });
+    const sync = createCloudSync({ cloud, storage: null, copies: cloudCopies });
     sync.savePendingPnl([{ uid: 'u', value: 1, ts: 1 }]);
     expect(sync.loadPendingPnl()).toEqual([]);
     expect(lines).toEqual([]);

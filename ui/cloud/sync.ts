@@ -2,13 +2,11 @@
 // graded size reductions), finished sessions, the per-session reset, and the batched profit
 // entries, method statistics and spin records. Play never waits for the cloud: every failure is
 // logged here or reported to the caller, and profit entries that cannot be sent are kept in page
-// storage until a later batch succeeds.
+// storage until a later batch succeeds. What goes into the game-state copy is the game's to say:
+// its caller hands in the copies of its record.
 import { log } from '../log';
 import type { CloudService, DocumentData } from './service';
 import { RECORD_SPIN_FUNCTION, pnlEntryId } from '../../firebase/functions/src/logic';
-import { type CloudMethod, cloudCopy, criticalCloudRecord, reducedCloudRecord, sanitizeMethod } from '../main/record';
-
-export { sanitizeMethod };
 
 export const FLUSH_DELAY_MS = 5000;
 /** Pending profit entries from which the wait is shortened. */
@@ -47,8 +45,15 @@ export interface PnlEntry {
   id?: string;
 }
 
-/** What the sync reads of a method; the main screen's method records have these fields. */
-export type SyncMethod = CloudMethod;
+/** What the sync reads of a method for its statistics; the game's method records have these fields. */
+export interface SyncMethod {
+  name: string;
+  kind: string;
+  enabled?: boolean;
+  hits?: number;
+  misses?: number;
+  stakeSpent?: number;
+}
 
 export interface MethodUpdate {
   uid: string;
@@ -67,10 +72,24 @@ export interface SpinRecord {
 
 export type GameStateRecord = Record<string, unknown>;
 
+/**
+ * The copies of a saved game record the cloud may keep, from the fullest down: the sync tries smaller
+ * ones while a copy is over the size limit.
+ */
+export interface StateCopies {
+  /** The latest `spinLimit` spins and at most `methodLimit` enabled methods, with the record's other fields. */
+  full(record: GameStateRecord, spinLimit: number, methodLimit?: number): DocumentData;
+  /** The last resort but one; `originalSize` is the size in bytes of the smallest copy tried before it. */
+  reduced(record: GameStateRecord, originalSize: number): DocumentData;
+  /** What is kept when nothing else fits. */
+  critical(record: GameStateRecord, originalSize: number): DocumentData;
+}
+
 export interface CloudSyncDeps {
   cloud: CloudService;
   /** Page storage, or null where there is none (then nothing is kept). */
   storage: PageStorage | null;
+  copies: StateCopies;
 }
 
 export type CloudSync = ReturnType<typeof createCloudSync>;
@@ -89,14 +108,6 @@ function byteSize(record: DocumentData): number {
 
 function kb(bytes: number): number {
   return Math.round(bytes / 1024);
-}
-
-/**
- * The game-state copy (without `updatedAt`): the latest `spinLimit` spins, the enabled methods (at most
- * `methodLimit`), the cloud fallbacks for every missing field, nothing the copy does not name.
- */
-export function buildStatePayload(state: GameStateRecord, spinLimit: number, methodLimit?: number): DocumentData {
-  return cloudCopy(state, spinLimit, methodLimit);
 }
 
 /** The smaller copies tried, in order, when the full copy is over the limit. */
@@ -140,7 +151,7 @@ function sleep(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
+export function createCloudSync({ cloud, storage, copies }: CloudSyncDeps) {
   let pendingPnl: PnlEntry[] = [];
   let pendingMethodUpdate: MethodUpdate | null = null;
   let pendingSpins: SpinRecord[] = [];
@@ -156,13 +167,13 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
 
     if (Object.keys(state ?? {}).length === 0) return write({ cleared: true });
 
-    const full = buildStatePayload(state, 50);
+    const full = copies.full(state, 50);
     let size = byteSize(full);
     if (size <= STATE_SIZE_LIMIT) return write(full);
 
     log.warn(`[Firestore] Document too large (${kb(size)}KB), reducing data...`);
     for (const reduction of REDUCTIONS) {
-      const copy = buildStatePayload(state, reduction.spins, reduction.methods);
+      const copy = copies.full(state, reduction.spins, reduction.methods);
       copy.trackedNumbers = (copy.trackedNumbers as unknown[]).slice(0, reduction.tracked);
       size = byteSize(copy);
       if (size <= STATE_SIZE_LIMIT) {
@@ -171,13 +182,13 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
       }
     }
 
-    const reduced = reducedCloudRecord(state, size);
+    const reduced = copies.reduced(state, size);
     const reducedSize = byteSize(reduced);
     log.warn(`[Firestore] Emergency reduction to ${kb(reducedSize)}KB (data was severely truncated)`);
     if (reducedSize <= STATE_SIZE_LIMIT) return write(reduced);
 
     log.error(`[Firestore] Cannot save state - even emergency state is too large (${kb(reducedSize)}KB)`);
-    return write(criticalCloudRecord(state, size));
+    return write(copies.critical(state, size));
   }
 
   async function loadGameState(uid: string): Promise<DocumentData | null> {
@@ -467,8 +478,6 @@ export function createCloudSync({ cloud, storage }: CloudSyncDeps) {
     queueSpinRecord,
     flushNow,
     loadPendingPnl,
-    buildStatePayload,
-    sanitizeMethod,
     savePendingPnl,
     scheduleFlush,
     flushBatch,

@@ -374,6 +374,9 @@ export function criticalCloudRecord(record: RawRecord, originalSize: number): Ra
   };
 }
 
+/** The cloud copies above, fullest first, as the cloud sync takes them. */
+export const cloudCopies = { full: cloudCopy, reduced: reducedCloudRecord, critical: criticalCloudRecord };
+
 /** What the cloud writes when the history is cleared: no game state at all. */
 export function isClearedMarker(record: RawRecord): boolean {
   return record.cleared === true && record.history === undefined && record.capitalCurrent === undefined;

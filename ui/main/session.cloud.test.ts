@@ -7,6 +7,7 @@ import { waitForAuth } from '../cloud/service';
 import { createCloudSync } from '../cloud/sync';
 import { setLogSink } from '../log';
 import { STATE_KEY, parkedKey } from './persistence';
+import { cloudCopies } from './record';
 import { createSession } from './session';
 import { FakeClock, MemoryStorage } from './testing/fakes';
 
@@ -23,7 +24,7 @@ async function eventually(check: () => boolean | Promise<boolean>) {
 /** One window: its own page storage and clock over the shared cloud. */
 async function machine(cloud: LocalCloud, storage = new MemoryStorage()) {
   const clock = new FakeClock();
-  const sync = createCloudSync({ cloud, storage });
+  const sync = createCloudSync({ cloud, storage, copies: cloudCopies });
   const session = createSession({
     storage,
     clock,

@@ -18,6 +18,7 @@ import { SNIPER_NAME } from './methods';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
 import { heldByLimit } from './observation';
 import { type Placement, createPlacement } from './placement';
+import { cloudCopies } from './record';
 import { moneyLimitsEngine } from './limits';
 import { exportCsv, saveExport } from './panels';
 import { coreEngines } from './play';
@@ -209,7 +210,7 @@ export function mainScreen(): MainScreen {
         setTimeout: (callback, ms) => window.setTimeout(callback, ms),
         clearTimeout: (handle) => window.clearTimeout(handle as number),
       },
-      cloud: getCloudSync(),
+      cloud: getCloudSync(cloudCopies),
       auth: { onAuthChange: (callback) => cloud.onAuthChange(callback), waitForAuth: () => waitForAuth(cloud) },
       native: nativeClient(),
       random: Math.random,
