@@ -11,7 +11,7 @@ namespace {
 
 TEST(CommandLanes, PointerAndWindowCommandsHaveTheirOwnLane) {
   for (const char* name : {"click_at_position", "move_mouse", "get_cursor_position", "set_always_on_top",
-                           "set_capture_keys", "save_text_file"})
+                           "set_capture_keys", "save_text_file", "open_text_file"})
     EXPECT_EQ(command_lane(name), Lane::Desktop) << name;
   for (const char* name : {"run_monte_carlo", "run_backtest", "compare_strategies", "run_walk_forward",
                            "get_markov_predictions", "detect_bias_full", "get_bias_spins_needed", "no_such_command"})

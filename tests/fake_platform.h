@@ -32,6 +32,12 @@ struct FakeDesktop : Pointer, Shell {
     calls.push_back("save dialog " + suggested_name);
     return save_choice;
   }
+  // The open dialog's answer, the same way.
+  std::optional<std::filesystem::path> open_choice;
+  std::optional<std::filesystem::path> choose_open_path() override {
+    calls.push_back("open dialog");
+    return open_choice;
+  }
 
   Platform platform() {
     return Platform{*this, *this, [this](std::chrono::milliseconds d) {

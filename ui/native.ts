@@ -227,6 +227,8 @@ export interface NativeCommands {
   set_capture_keys: { args: { value: boolean }; result: null };
   /** The save dialog, opened on the download folder with the suggested name: the path written, or null when cancelled. */
   save_text_file: { args: { suggestedName: string; content: string }; result: string | null };
+  /** The open dialog, on the download folder: the chosen file's path and text (UTF-8), or null when cancelled. */
+  open_text_file: { args: Record<string, never>; result: { path: string; content: string } | null };
   run_backtest: { args: { config: BacktestConfig }; result: BacktestResult };
   compare_strategies: { args: { config: BacktestConfig }; result: MultiStrategyResult };
   run_monte_carlo: { args: { config: BacktestConfig; simulations: number }; result: MonteCarloResult };
@@ -276,6 +278,7 @@ const everyCommand: Record<CommandName, true> = {
   set_always_on_top: true,
   set_capture_keys: true,
   save_text_file: true,
+  open_text_file: true,
   run_backtest: true,
   compare_strategies: true,
   run_monte_carlo: true,

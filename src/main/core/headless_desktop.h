@@ -19,6 +19,7 @@ class HeadlessDesktop final : public Pointer, public Shell {
   void set_always_on_top(bool) override { refuse(); }
   void set_capture_keys(bool) override { refuse(); }
   std::optional<std::filesystem::path> choose_save_path(const std::string&) override { refuse(); }
+  std::optional<std::filesystem::path> choose_open_path() override { refuse(); }
 
   Platform platform() { return Platform{*this, *this}; }
 

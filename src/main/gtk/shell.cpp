@@ -77,16 +77,42 @@ class WindowShell : public Shell {
 
   // GTK's save dialog over the window, on the download folder (the home folder without one).
   std::optional<std::filesystem::path> choose_save_path(const std::string& suggested_name) override {
-    return ui_.call([this, suggested_name]() -> std::optional<std::filesystem::path> {
-      GtkWidget* dialog = gtk_file_chooser_dialog_new("Enregistrer l'export", window_, GTK_FILE_CHOOSER_ACTION_SAVE,
-                                                      "_Annuler", GTK_RESPONSE_CANCEL, "_Enregistrer",
+    return run_file_dialog("Enregistrer l'export", GTK_FILE_CHOOSER_ACTION_SAVE, "_Enregistrer",
+                           [suggested_name](GtkFileChooser* chooser) {
+                             gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+                             gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
+                           });
+  }
+
+  // GTK's open dialog, the same way; text files are offered first.
+  std::optional<std::filesystem::path> choose_open_path() override {
+    return run_file_dialog("Importer un historique", GTK_FILE_CHOOSER_ACTION_OPEN, "_Ouvrir", [](GtkFileChooser* chooser) {
+      GtkFileFilter* texts = gtk_file_filter_new();
+      gtk_file_filter_set_name(texts, "Textes (CSV, TXT)");
+      gtk_file_filter_add_mime_type(texts, "text/*");
+      for (const char* pattern : {"*.csv", "*.CSV", "*.txt", "*.TXT"}) gtk_file_filter_add_pattern(texts, pattern);
+      GtkFileFilter* everything = gtk_file_filter_new();
+      gtk_file_filter_set_name(everything, "Tous les fichiers");
+      gtk_file_filter_add_pattern(everything, "*");
+      gtk_file_chooser_add_filter(chooser, texts);  // the chooser takes both filters
+      gtk_file_chooser_add_filter(chooser, everything);
+    });
+  }
+
+ private:
+  // A modal file dialog over the window, opened on the download folder (the home folder without one):
+  // the file chosen, or nothing for a cancel. Everything the work uses is its own copy.
+  template <class Prepare>
+  std::optional<std::filesystem::path> run_file_dialog(const char* title, GtkFileChooserAction action,
+                                                       const char* accept, Prepare prepare) {
+    return ui_.call([this, title, action, accept, prepare]() -> std::optional<std::filesystem::path> {
+      GtkWidget* dialog = gtk_file_chooser_dialog_new(title, window_, action, "_Annuler", GTK_RESPONSE_CANCEL, accept,
                                                       GTK_RESPONSE_ACCEPT, nullptr);
       GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
       gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
       const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
       gtk_file_chooser_set_current_folder(chooser, downloads ? downloads : g_get_home_dir());
-      gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
+      prepare(chooser);
       std::optional<std::filesystem::path> chosen;
       // A nested loop: the window may be destroyed (and the command released) before it returns.
       if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
@@ -100,7 +126,6 @@ class WindowShell : public Shell {
     });
   }
 
- private:
   // The watcher reports from its own thread: hand the event to the UI thread.
   void post_event(std::string_view event) {
     struct Event {
