@@ -80,9 +80,10 @@ check-e2e:
 check-package: package
 	scripts/test-package
 
-# The native commands, then one spin in the real window.
+# The native commands, the spin log at 100,000 spins, then one spin in the real window.
 bench: build
 	./$(BUILD)/ravoline_bench
+	cd ui && ../$(NODE) npx vitest bench --run bench/spinLog.bench.ts
 	cd ui && ../scripts/with-xvfb ../$(NODE) node bench/window-spin.mjs
 
 clean:

@@ -4,6 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetLogSink, setLogSink } from '../log';
 import { LocalCloud } from '../cloud/local';
 import type { CloudUser } from '../cloud/service';
+import { requestResult } from '../idb';
+import { deleteSpinLogDatabase, spinLogDatabaseName } from '../spinLogDatabase';
 import { COPY_NOTICE_MS, createSettingsScreen, type SettingsDeps } from './screen';
 
 const EMAIL = 'ana@example.org';
@@ -110,9 +112,15 @@ describe('the account tab', () => {
     expect(form()).toMatchObject({ successMessage: '', errorMessage: "Vous n'avez pas accès à ces données" });
   });
 
-  it('deletes the account after the password: its documents, the account, then the sign-in screen', async () => {
+  it('deletes the account after the password: its documents, the account, its spin log here, then the sign-in screen', async () => {
     await cloud.setDoc(cloud.doc('users', user.uid, 'sessions', 's1'), { profit: 3 });
-    const { screen, form, navigate } = open();
+    const machine = new IDBFactory();
+    const spinLogNames = async () => (await machine.databases()).map((d) => d.name);
+    // The log's database, still open as the main screen leaves it (it lets go when asked, as the log does).
+    const logDb = await requestResult(machine.open(spinLogDatabaseName(user.uid)));
+    logDb.onversionchange = () => logDb.close();
+    expect(await spinLogNames()).toEqual([spinLogDatabaseName(user.uid)]);
+    const { screen, form, navigate } = open({ forgetLocalData: (uid) => deleteSpinLogDatabase(uid, machine) });
     await until(async () => (await cloud.admin.getDoc(affiliatePath())).exists);
 
     screen.openDeleteDialog();
@@ -130,6 +138,7 @@ describe('the account tab', () => {
       expect((await cloud.admin.getDoc(path)).exists).toBe(false);
     }
     expect((await cloud.signIn(EMAIL, PASSWORD).catch((e) => e)).code).toBe('auth/invalid-credential');
+    expect(await spinLogNames()).toEqual([]);
   });
 
   it('signs out and shows the sign-in screen; a failed sign-out stays', async () => {

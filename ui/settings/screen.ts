@@ -7,6 +7,7 @@ import { log } from '../log';
 import { toCloudError, type CloudService, type CloudUser, type Unsubscribe } from '../cloud/service';
 import type { RoutePath } from '../router';
 import { cloudErrorText } from '../cloud/errors';
+import { deleteSpinLogDatabase } from '../spinLogDatabase';
 import { passwordChangeRefusal, passwordErrorText } from './account';
 import { euros } from './format';
 import { canWithdraw, emptyReferral, generateReferralCode, referralDelivery, referralLink, type ReferralView } from './referral';
@@ -49,6 +50,8 @@ export interface SettingsDeps {
   storage: Pick<Storage, 'getItem' | 'setItem'> | null;
   now?: () => Date;
   random?: () => number;
+  /** Deletes what the account keeps on this machine only (its spin log). */
+  forgetLocalData?: (uid: string) => Promise<void>;
 }
 
 export function createSettingsScreen({
@@ -60,6 +63,7 @@ export function createSettingsScreen({
   storage,
   now = () => new Date(),
   random = Math.random,
+  forgetLocalData = (uid) => deleteSpinLogDatabase(uid),
 }: SettingsDeps) {
   const form = writable<SettingsForm>({
     tab: 'compte',
@@ -233,7 +237,8 @@ export function createSettingsScreen({
 
     /**
      * Confirms the password, erases everything under users/{uid} (server side, where every
-     * collection can be reached), deletes the account and shows the sign-in screen.
+     * collection can be reached), deletes the account and what it kept on this machine, and shows the
+     * sign-in screen.
      */
     async deleteAccount(): Promise<void> {
       const { deletePassword, deleting } = get(form);
@@ -248,6 +253,7 @@ export function createSettingsScreen({
         await cloud.call(DELETE_ACCOUNT_DATA_FUNCTION, {});
         await cloud.deleteAccount();
         log.info('[Settings] Account deleted');
+        await forgetLocalData(user.uid).catch((error) => log.error('[Settings] Local data not deleted:', error));
         navigate('/auth');
       } catch (error) {
         if (!listening && cloud.currentUser()) startListeners(user.uid);

@@ -1,0 +1,47 @@
+// The table's log as a CSV file (UTF-8 with a byte-order mark, so that spreadsheets read its accents): one row
+// per spin, oldest first, with its time, table, game, number and whether it was staked. The import reads the
+// same file back (importText.ts).
+
+import type { LoggedSpin } from './store';
+import { tableFileName } from './tables';
+
+export const LOG_CSV_HEADER = ['Heure', 'Table', 'Partie', 'Numéro', 'Misé'] as const;
+export const BYTE_ORDER_MARK = '\uFEFF';
+export const STAKED_TEXT = { true: 'oui', false: 'non' } as const;
+
+export function csvField(value: string): string {
+  return /[",;\n\r]/.test(value) ? `"${value.replace(/"/g, '""')}"` : value;
+}
+
+const two = (n: number) => String(n).padStart(2, '0');
+
+/** Local time to the second, "2025-01-15 14:03:22", as a spreadsheet reads it. */
+export function formatLogTime(time: number): string {
+  const d = new Date(time);
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
+}
+
+/** The time `formatLogTime` wrote, or null for any other text. */
+export function parseLogTime(text: string): number | null {
+  const m = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2}):(\d{2})$/.exec(text.trim());
+  if (!m) return null;
+  const [year, month, day, hours, minutes, seconds] = m.slice(1).map(Number);
+  const d = new Date(year, month - 1, day, hours, minutes, seconds);
+  // A date that rolled over (February 30th, 25:00) is no time that was written.
+  if (d.getMonth() !== month - 1 || d.getDate() !== day || d.getHours() !== hours || d.getMinutes() !== minutes) return null;
+  return d.getTime();
+}
+
+export function logCsv(spins: readonly LoggedSpin[], tableName: string): string {
+  const table = csvField(tableName);
+  const rows = [LOG_CSV_HEADER.join(',')];
+  for (const spin of spins) {
+    rows.push([formatLogTime(spin.time), table, csvField(spin.game), String(spin.number), STAKED_TEXT[`${spin.staked}`]].join(','));
+  }
+  return BYTE_ORDER_MARK + rows.join('\n') + '\n';
+}
+
+/** "ravoline_journal_<table>_<YYYY-MM-DD>.csv" (UTC date, as the game's export). */
+export function logFileName(tableName: string, now: number): string {
+  return `ravoline_journal_${tableFileName(tableName)}_${new Date(now).toISOString().slice(0, 10)}.csv`;
+}
