@@ -10,7 +10,7 @@ describe('the emoji font of the page', () => {
 
   it('covers the emoji of the screens, and no test or tool', () => {
     const sources = pageSources(import.meta.dirname);
-    expect(sources.some((file) => file.endsWith('main/components/LossPanel.svelte'))).toBe(true);
+    expect(sources.some((file) => file.endsWith('main/limits/LossPanel.svelte'))).toBe(true);
     expect(sources.some((file) => file.endsWith('.test.ts') || file.includes('/e2e/'))).toBe(false);
     const points = emojiCodePoints(sources.map((file) => readFileSync(file, 'utf8')));
     for (const emoji of ['⚙', '🔔', '👁', '💾', '📜']) expect(points).toContain(emoji.codePointAt(0));

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { CHIP_VALUES, chipKey, chipLabel, readRecord, writeRecord } from './record';
+import { CHIP_VALUES } from '../money';
+import { chipKey, chipLabel, readRecord, writeRecord } from './record';
 
 const empty = { chips: {}, numbers: {}, doubler: null, clickDelay: 0.2 };
 

@@ -15,8 +15,6 @@ export interface CalibrationRecord {
   clickDelay: number | null; // seconds
 }
 
-export const CHIP_VALUES = [0.1, 0.2, 0.5, 1, 2, 5, 25, 100] as const;
-
 export function chipKey(value: number): string {
   return String(value);
 }

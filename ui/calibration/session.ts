@@ -3,9 +3,9 @@
 // operations; the state is handed out through the store contract (subscribe).
 import type { NativeClient } from '../native';
 import { log } from '../log';
+import { CHIP_VALUES } from '../money';
 import { interpolateNumbers } from './interpolation';
 import {
-  CHIP_VALUES,
   DEFAULT_CLICK_DELAY,
   KEY_POINTS,
   STORAGE_KEY,

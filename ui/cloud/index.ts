@@ -1,5 +1,5 @@
 // The page's one cloud: Firebase when the build has a project id, else the embedded LocalCloud.
-import { buildSettings } from '../settings';
+import { buildSettings } from '../buildSettings';
 import { FirebaseCloud, type FirebaseSettings } from './firebase';
 import { LocalCloud, type FailureMode } from './local';
 import type { CloudService, DocumentData } from './service';

@@ -1,7 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetLogSink, setLogSink } from '../log';
-import { cloudCopies, type CloudMethod } from '../main/record';
+import { cloudCopies, type CloudMethod } from '../main/game/record';
 import { MemoryStorage } from '../main/testing/fakes';
 import { LocalCloud } from './local';
 import type { DocumentData } from './service';

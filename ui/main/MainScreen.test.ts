@@ -3,9 +3,9 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/sve
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setLogSink } from '../log';
 import MainScreen from './MainScreen.svelte';
-import { createPlacement } from './placement';
-import { createSession } from './session';
-import { createSimulation } from './simulation';
+import { createBetPlacement } from './betting/betPlacement';
+import { createSession } from './session/session';
+import { createSimulation } from './simulation/simulation';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, settle } from './testing/fakes';
 import { type ScreenActions, buildMainScreen } from './wiring';
 
@@ -181,7 +181,7 @@ describe('main screen', () => {
     let release = () => {};
     const calibration = { chips: { '0.1': { x: 1, y: 1 } }, numbers: { '5': { x: 2, y: 2 } }, doubler: null, clickDelay: 0.2 };
     const { session } = await mount((session, clock) => ({
-      placement: createPlacement({
+      betting: createBetPlacement({
         state: session.state,
         click: () => new Promise((resolve) => (release = () => resolve(null))),
         calibration: { get: () => calibration, reload: () => {} },

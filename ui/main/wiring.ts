@@ -10,29 +10,29 @@ import { waitForAuth } from '../cloud/service';
 import { log } from '../log';
 import { type NativeClient, nativeClient } from '../native';
 import { type Calibration, calibration } from '../stores';
-import { type Models, adaptiveEngine, createModels } from './adaptive/models';
-import type { RandomSource } from './adaptive/random';
-import { type AiActions, createAi } from './aiEngine';
+import { type Models, adaptiveEngine, createModels } from './sniper/models/models';
+import type { RandomSource } from './game/platform';
+import { type AiActions, createAi } from './ai/engine';
 import { type Analysis, createAnalysis } from './analysis/panel';
-import { SNIPER_NAME } from './methods';
-import { type NativeCache, createNativeCache, nativeCacheEngine } from './nativeCache';
-import { heldByLimit } from './observation';
-import { type Placement, createPlacement } from './placement';
-import { cloudCopies } from './record';
-import { moneyLimitsEngine } from './limits';
-import { exportCsv, saveExport } from './panels';
-import { coreEngines } from './play';
-import { type Session, type SessionDeps, createSession } from './session';
-import { type Simulation, createSimulation } from './simulation';
+import { SNIPER_NAME } from './game/methods';
+import { type NativeCache, createNativeCache, nativeCacheEngine } from './predictors/nativeCache';
+import { heldByLimit } from './game/observation';
+import { type BetPlacement, createBetPlacement } from './betting/betPlacement';
+import { cloudCopies } from './game/record';
+import { moneyLimitsEngine } from './limits/limits';
+import { exportCsv, saveExport } from './components/panels';
+import { coreEngines } from './game/play';
+import { type Session, type SessionDeps, createSession } from './session/session';
+import { type Simulation, createSimulation } from './simulation/simulation';
 import { type Sniper, type SniperActions, createSniper } from './sniper/engine';
-import { type SuiveuseActions, createSuiveuse } from './suiveuse';
-import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './trackers';
-import { spinUndoEngine } from './undo';
+import { type SuiveuseActions, createSuiveuse } from './suiveuse/suiveuse';
+import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './predictors/trackers';
+import { spinUndoEngine } from './game/undo';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
 export interface ScreenActions {
   /** "Miser" and its status: the chips placed by clicks at the calibrated positions. */
-  placement?: Placement;
+  betting?: BetPlacement;
   /** The "Mode Simulation" panel. */
   simulation?: Simulation;
   openAnalysis?: () => void;
@@ -142,7 +142,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
       session.changed();
     },
     ...(native && {
-      placement: createPlacement({
+      betting: createBetPlacement({
         state: session.state,
         click: (position) => native.call('click_at_position', position),
         calibration: { get: () => get(calibration), reload: () => loadCalibration(storage) },
@@ -225,7 +225,7 @@ export function mainScreen(): MainScreen {
 
 /**
  * Puts the calibrated positions kept in page storage into the shared store: when the screen starts and
- * when a placement finds the store without chips. The calibration screen sets the store itself on every save.
+ * when a bet placement finds the store without chips. The calibration screen sets the store itself on every save.
  */
 export function loadCalibration(storage: Pick<Storage, 'getItem'> = window.localStorage): void {
   try {

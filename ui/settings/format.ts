@@ -1,5 +1,5 @@
 // How the settings screen writes amounts and times: euros with a decimal comma, French dates.
-import { formatMoney, formatSigned } from '../main/money';
+import { formatMoney, formatSigned } from '../money';
 
 /** "60,00€" (a minus for negative amounts only). */
 export const euros = (amount: number) => `${formatMoney(amount)}€`;

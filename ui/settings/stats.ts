@@ -1,7 +1,7 @@
 // The statistics tab's rules: result entries from the saved game summaries or from the profit
 // entries, the summary cards, the best streak, today's result, the capital behind the daily
 // limits, the limits themselves, the day status, the periods of the chart and the recent list.
-import { addMoney } from '../main/money';
+import { addMoney } from '../money';
 import type { DocumentData, QueryDoc } from '../cloud/service';
 import { dateOf, euros, wholeEuros } from './format';
 

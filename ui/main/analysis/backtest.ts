@@ -2,7 +2,7 @@
 // of its buttons and the rows it shows for a backtest, a comparison and a Monte Carlo run.
 
 import type { BacktestConfig, BacktestResult, MonteCarloResult, MultiStrategyResult } from '../../native';
-import { formatDecimal, formatMoney, formatSignedDecimal } from '../money';
+import { formatDecimal, formatMoney, formatSignedDecimal } from '../../money';
 
 export const STRATEGIES = [
   { key: 'sniper', label: 'SNIPER (Combinée)' },

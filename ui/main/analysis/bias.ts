@@ -3,7 +3,7 @@
 // colour, and the p-value and sector verdict in words.
 
 import type { BiasLevel as NativeLevel, BiasResult, SectorBiasResult } from '../../native';
-import { formatDecimal } from '../money';
+import { formatDecimal } from '../../money';
 import { POCKETS } from '../../wheel';
 
 export type BiasLevel = 'STRONG' | 'MODERATE' | 'WEAK' | 'NONE' | 'INSUFFICIENT_DATA';

@@ -4,7 +4,7 @@
 
 import type { DistanceHeatmapData } from '../../native';
 import { POCKETS, isRed, pocketAt, wheelOrder, wheelPosition } from '../../wheel';
-import { formatDecimal } from '../money';
+import { formatDecimal } from '../../money';
 
 export const WHEEL_SIZE = 180;
 const CENTRE = WHEEL_SIZE / 2;

@@ -14,9 +14,9 @@ import type {
   MultiStrategyResult,
   NativeClient,
 } from '../../native';
-import type { NativeCache } from '../nativeCache';
-import type { Session, SessionView } from '../session';
-import type { Trackers } from '../trackers';
+import type { NativeCache } from '../predictors/nativeCache';
+import type { Session, SessionView } from '../session/session';
+import type { Trackers } from '../predictors/trackers';
 import {
   type BacktesterSettings,
   DEFAULT_SETTINGS,

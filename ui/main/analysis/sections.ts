@@ -3,11 +3,11 @@
 // trackers, the converging signals and the combined native predictions.
 
 import type { AdvancedPredictionResult, SectorStat } from '../../native';
-import { AI_NAME } from '../methods';
-import { rouletteTypeOf } from '../money';
-import type { NativeCacheView } from '../nativeCache';
-import { type ScreenState, chipValue, profit, totalStakeSpent } from '../state';
-import { MarkovTracker, SignatureTracker, type Trackers } from '../trackers';
+import { AI_NAME } from '../game/methods';
+import { rouletteTypeOf } from '../game/roulette';
+import type { NativeCacheView } from '../predictors/nativeCache';
+import { type ScreenState, chipValue, profit, totalStakeSpent } from '../game/state';
+import { MarkovTracker, SignatureTracker, type Trackers } from '../predictors/trackers';
 import { type ConvergingNumber, SIGNATURE_USABLE, convergingSignals } from './convergence';
 import { coverageQuality, recoveryMultiplier, suggestedStake } from './stake';
 

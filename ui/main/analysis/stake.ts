@@ -1,7 +1,7 @@
 // How good the covered numbers look (the "CONFIANCE" card) and how many chips per number would win back
 // the session's loss on the next hit (the stake suggestion).
 
-import { addMoney } from '../money';
+import { addMoney } from '../../money';
 
 export interface CoverageInput {
   covered: ReadonlySet<number>;

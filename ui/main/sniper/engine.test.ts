@@ -4,14 +4,14 @@
 import { describe, expect, it } from 'vitest';
 import { setDebugLogging } from '../../log';
 import { captureLog } from '../testing/log';
-import { isSniper, methodNumbers } from '../methods';
-import { STATE_KEY } from '../persistence';
+import { isSniper, methodNumbers } from '../game/methods';
+import { STATE_KEY } from '../session/persistence';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, numbersIn } from '../testing/fakes';
 import { FakeNative } from '../testing/native';
 import { seededRandom } from '../testing/random';
 import { quietGame } from '../testing/screen';
 import { calibration } from '../../stores';
-import { LIMIT_RANGES } from '../limits';
+import { LIMIT_RANGES } from '../limits/limits';
 import { buildMainScreen } from '../wiring';
 import { pocketAt } from '../../wheel';
 import { DealerChangeDetector, throwVariance } from './dealer';
@@ -270,7 +270,7 @@ describe('the modes', () => {
   });
 });
 
-describe('with the placement and the simulation', () => {
+describe('with the bet placement and the simulation', () => {
   it('"Miser" clicks the targets SNIPER just chose; the simulation plays SNIPER alone in automatic mode', async () => {
     const native = new FakeNative();
     const clicked: { x: number; y: number }[] = [];
@@ -292,7 +292,7 @@ describe('with the placement and the simulation', () => {
 
     session.state.chipIndex = 0;
     await play(5, 17, 22);
-    const placing = screenActions.placement!.placeBet();
+    const placing = screenActions.betting!.placeBet();
     await clock.advance(10_000);
     expect(await placing).toMatchObject({ placed: true, numberClicks: 11 });
     expect(clicked[0]).toEqual({ x: 5, y: 5 });

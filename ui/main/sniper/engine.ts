@@ -5,12 +5,12 @@
 // modes, the session reset, the slice SNIPER keeps in the saved game and what the card shows.
 
 import { log } from '../../log';
-import { describeVerdict, defensiveTest, resetSniperSession } from '../adaptive/models';
-import type { AutoTargeting, SpinEngine } from '../engine';
-import { type Method, coveredNumbers, isSniper } from '../methods';
-import type { Clock, PageStorage } from '../persistence';
-import { isPocket, type RawRecord } from '../record';
-import type { ScreenState } from '../state';
+import { describeVerdict, defensiveTest, resetSniperSession } from './models/models';
+import type { AutoTargeting, SpinEngine } from '../game/engine';
+import { type Method, coveredNumbers, isSniper } from '../game/methods';
+import type { Clock, PageStorage } from '../game/platform';
+import { isPocket, type RawRecord } from '../game/record';
+import type { ScreenState } from '../game/state';
 import { DealerChangeDetector } from './dealer';
 import { loadMemory, saveMemory } from './memory';
 import { type Cycle, type HeatLock, SniperState, openDealerProfile, resetSession } from './state';

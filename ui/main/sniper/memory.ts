@@ -4,8 +4,8 @@
 // shape is skipped value by value: a damaged memory never stops the screen.
 
 import { log } from '../../log';
-import type { PageStorage } from '../persistence';
-import { isPocket } from '../record';
+import type { PageStorage } from '../game/platform';
+import { isPocket } from '../game/record';
 import { type DealerProfile, type FollowPatterns, KEPT_PROFILES, type SniperState, WEIGHT_MAX, WEIGHT_MIN } from './state';
 
 export const MEMORY_KEY = 'sniperV4';

@@ -4,12 +4,12 @@ import { describe, expect, it } from 'vitest';
 import { captureLog } from '../testing/log';
 import type { FullBiasAnalysis } from '../../native';
 import { pocketAt, wheelPosition } from '../../wheel';
-import { HitRateModel } from '../adaptive/hitRate';
-import { createModels } from '../adaptive/models';
-import { createNativeCache } from '../nativeCache';
+import { HitRateModel } from './models/hitRate';
+import { createModels } from './models/models';
+import { createNativeCache } from '../predictors/nativeCache';
 import { FakeClock } from '../testing/fakes';
 import { seededRandom } from '../testing/random';
-import { createTrackers } from '../trackers';
+import { createTrackers } from '../predictors/trackers';
 import { SniperState } from './state';
 import {
   Board,

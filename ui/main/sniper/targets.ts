@@ -6,13 +6,13 @@
 import { log } from '../../log';
 import type { FullBiasAnalysis } from '../../native';
 import { POCKETS, pocketAt, wheelPosition } from '../../wheel';
-import { type CalibrationFeatures, extractFeatures } from '../adaptive/calibration';
-import type { Category } from '../adaptive/categoryArms';
-import type { HitRateModel } from '../adaptive/hitRate';
-import type { Models } from '../adaptive/models';
-import type { NativeCacheView } from '../nativeCache';
-import { isPocket } from '../record';
-import { SignatureTracker, type Trackers } from '../trackers';
+import { type CalibrationFeatures, extractFeatures } from './models/calibration';
+import type { Category } from './models/categoryArms';
+import type { HitRateModel } from './models/hitRate';
+import type { Models } from './models/models';
+import type { NativeCacheView } from '../predictors/nativeCache';
+import { isPocket } from '../game/record';
+import { SignatureTracker, type Trackers } from '../predictors/trackers';
 import {
   type Cluster,
   SECTORS,

@@ -1,6 +1,7 @@
 // Stand-ins for page storage, the clock, the cloud and the sign-in, for tests that drive whole games.
 
-import type { Clock, PageStorage, SessionAuth, SessionCloud, SignedInUser } from '../session';
+import type { Clock, PageStorage } from '../game/platform';
+import type { SessionAuth, SessionCloud, SignedInUser } from '../session/session';
 
 export class MemoryStorage implements PageStorage {
   readonly items = new Map<string, string>();

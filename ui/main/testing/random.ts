@@ -1,6 +1,6 @@
 // A seeded uniform source, so that a test of the sampling gets the same draws every run.
 
-import type { RandomSource } from '../adaptive/random';
+import type { RandomSource } from '../game/platform';
 
 /** A small seeded generator (mulberry32) for tests and reproducible runs. */
 export function seededRandom(seed: number): RandomSource {

@@ -1,0 +1,131 @@
+// What the side panels show: the export file, the alerts, the bankroll advice and the floating widget's run.
+
+import { log } from '../../log';
+import { pocketColor } from '../../wheel';
+import { type Glance, type Method, coveredNumbers, gapStats, methodBaseNumbers } from '../game/methods';
+import { formatMoney } from '../../money';
+import { type ScreenState, profit } from '../game/state';
+
+export interface ExportFile {
+  name: string;
+  content: string;
+}
+
+const COLOR_NAMES = { green: 'Vert', red: 'Rouge', black: 'Noir' } as const;
+
+function csvField(value: string | number): string {
+  const text = String(value);
+  return /[",\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+}
+
+/** The history as CSV, newest first, judged against the methods enabled now. */
+export function exportCsv(state: ScreenState, now: number): ExportFile {
+  const covered = coveredNumbers(state.methods, state);
+  const active = state.methods
+    .filter((m) => m.enabled)
+    .map((m) => m.name)
+    .join('; ');
+  const rows = [['Spin', 'Numéro', 'Couleur', 'Méthodes Actives', 'Résultat']];
+  state.history.forEach((n, i) => {
+    rows.push([String(state.history.length - i), String(n), COLOR_NAMES[pocketColor(n)], active, covered.has(n) ? 'GAGNÉ' : 'PERDU']);
+  });
+  return {
+    name: `ravoline_export_${new Date(now).toISOString().slice(0, 10)}.csv`,
+    content: rows.map((row) => row.map(csvField).join(',')).join('\n') + '\n',
+  };
+}
+
+/**
+ * Saves the export through `save`, which answers the file's path, or null when the player cancelled. Answers
+ * what the screen says of it (nothing after a cancel).
+ */
+export async function saveExport(file: ExportFile, save: (file: ExportFile) => Promise<string | null>): Promise<string | null> {
+  try {
+    const path = await save(file);
+    return path === null ? null : `Export enregistré : ${path}`;
+  } catch (error) {
+    log.error('[Export] Erreur enregistrement CSV:', error);
+    return "L'export n'a pas pu être enregistré";
+  }
+}
+
+export interface Alert {
+  type: 'warning' | 'danger';
+  method: string;
+  message: string;
+}
+
+const oneDecimal = (x: number) => x.toFixed(1).replace('.', ',');
+
+export function computeAlerts(
+  state: ScreenState,
+  glance: (method: Method) => Glance = (method) => gapStats(method, state.history, state, state.gapCounters),
+): Alert[] {
+  if (state.history.length === 0) return [];
+  const alerts: Alert[] = [];
+  for (const method of state.methods) {
+    if (!method.enabled || method.kind === 'suiveusePro') continue;
+    const gap = glance(method);
+    if (gap.currentGap >= 10) {
+      alerts.push({ type: 'warning', method: method.name, message: `Écart de ${gap.currentGap} spins sans gain!` });
+    }
+    if (gap.actual < gap.theo / 2 && method.hits + method.misses >= 20) {
+      alerts.push({
+        type: 'danger',
+        method: method.name,
+        message: `Performance faible: ${oneDecimal(gap.actual)}% (théo: ${oneDecimal(gap.theo)}%)`,
+      });
+    }
+  }
+  const result = profit(state);
+  if (result <= state.stopLoss) {
+    alerts.push({ type: 'danger', method: 'Capital', message: `Stop loss atteint ! (${formatMoney(result)} €)` });
+  } else if (result <= 0.8 * state.stopLoss) {
+    alerts.push({ type: 'danger', method: 'Capital', message: `Proche du stop loss! (${formatMoney(result)}€)` });
+  }
+  return alerts;
+}
+
+export interface BankrollAdvice {
+  level: 'high' | 'moderate' | 'ok';
+  icon: string;
+  title: string;
+  message: string;
+}
+
+export function bankrollAdvice(stake: number, capital: number): BankrollAdvice {
+  const pct = capital > 0 ? (stake / capital) * 100 : stake > 0 ? Infinity : 0;
+  const p = Number.isFinite(pct) ? oneDecimal(pct) : '∞';
+  if (pct > 10) {
+    return { level: 'high', icon: '🔴', title: 'Risque ÉLEVÉ', message: `Mise trop élevée (${p}% du capital). Réduisez le jeton.` };
+  }
+  if (pct > 5) {
+    return { level: 'moderate', icon: '🟡', title: 'Risque MODÉRÉ', message: `Mise à ${p}% du capital. Prudence recommandée.` };
+  }
+  const spins = stake > 0 ? String(Math.floor(capital / (stake * 3))) : '∞';
+  return { level: 'ok', icon: '🟢', title: 'Risque OK', message: `Mise à ${p}% du capital. Vous pouvez jouer ~${spins} spins.` };
+}
+
+export interface Run {
+  hit: boolean;
+  length: number;
+}
+
+/**
+ * The floating widget's run: how many of the newest numbers in a row fell inside (or outside) the sets of
+ * the enabled methods and the zero. The repetition extra is left out: it always holds the newest number.
+ * Null when nothing is covered or nothing was spun.
+ */
+export function currentRun(state: ScreenState): Run | null {
+  const covered = new Set<number>();
+  for (const method of state.methods) {
+    if (!method.enabled) continue;
+    for (const n of methodBaseNumbers(method, state)) covered.add(n);
+    if (state.playZero) covered.add(0);
+  }
+  if (covered.size === 0 || state.history.length === 0) return null;
+  const hit = covered.has(state.history[0]);
+  let length = 0;
+  while (length < state.history.length && covered.has(state.history[length]) === hit) length += 1;
+  return { hit, length };
+}

@@ -1,0 +1,394 @@
+// The saved game record: one place for its fields, their order, their defaults and their ranges. The local
+// copy (`quintar_state`), the cloud copy, `applyState` and the sync's size reductions all go through here, so
+// stored data written by any earlier version still loads and every writer agrees on what a field means.
+
+import { type Method, type TrackedNumber, restoreMethods, savedMethod } from './methods';
+import { chipValueAt } from './roulette';
+
+export type MartingaleType = 'classic' | 'aggressive';
+
+/** The record as the game reads it back: every field present, in range, with its default when it was not. */
+export interface GameRecord {
+  history: number[];
+  tour: number;
+  totalReturn: number;
+  paused: boolean;
+  lastSpun: number | null;
+  capitalOrigin: number;
+  capitalCurrent: number;
+  capitalMax: number;
+  capitalMin: number;
+  stopGain: number;
+  stopLoss: number;
+  martingaleLevel: number;
+  chipIndex: number;
+  rouletteType: string;
+  currentSessionProfit: number;
+  lastCapital: number;
+  lastReturn: number;
+  lastBet: number;
+  methods: Method[];
+  trackedNumbers: TrackedNumber[];
+  suiveuseTours: number;
+  suiveuseMaxChips: number;
+  suiveuseKeepWinners: boolean;
+  playZero: boolean;
+  playRepetition: boolean;
+  limitHistory: boolean;
+  maxHistorySize: number;
+  martingaleType: MartingaleType;
+  /** ISO time at which the game was started (null before any new game). */
+  resetAt: string | null;
+}
+
+export type RawRecord = Record<string, unknown>;
+
+export const DEFAULT_CAPITAL = 300;
+
+/** The game's defaults, used by a new screen and for every field a stored record lacks or holds out of range. */
+export const RECORD_DEFAULTS: Readonly<Omit<GameRecord, 'methods' | 'lastCapital'>> = {
+  history: [],
+  tour: 0,
+  totalReturn: 0,
+  paused: false,
+  lastSpun: null,
+  capitalOrigin: DEFAULT_CAPITAL,
+  capitalCurrent: DEFAULT_CAPITAL,
+  capitalMax: DEFAULT_CAPITAL,
+  capitalMin: DEFAULT_CAPITAL,
+  stopGain: 10,
+  stopLoss: -100,
+  martingaleLevel: 1,
+  chipIndex: 0,
+  rouletteType: 'classic',
+  currentSessionProfit: 0,
+  lastReturn: 0,
+  lastBet: 0,
+  trackedNumbers: [],
+  suiveuseTours: 5,
+  suiveuseMaxChips: 10,
+  suiveuseKeepWinners: false,
+  playZero: true,
+  playRepetition: true,
+  limitHistory: true,
+  maxHistorySize: 50,
+  martingaleType: 'classic',
+  resetAt: null,
+};
+
+/** More money than any player holds: a stored amount beyond it is damage, not a game. */
+export const MONEY_LIMIT = 1e9;
+const CHIP_COUNT = 8;
+const HISTORY_SIZE_LIMIT = 500;
+const POCKETS = 37;
+/** The highest "Martingale max" the loss-management panel takes: the classic progression never climbs above it. */
+export const MARTINGALE_MAX_CEILING = 15;
+
+/**
+ * The highest stake level a progression can reach at a chip value. The classic one climbs a step a loss up to
+ * "Martingale max". The aggressive one climbs to what wins back the losses so far, past the top of its table
+ * when they are large, so money bounds it: the level at which one chip on every pocket would stake more than
+ * any amount a game holds.
+ */
+export function highestLevel(type: MartingaleType, chip: number): number {
+  return type === 'classic' ? MARTINGALE_MAX_CEILING : Math.floor(MONEY_LIMIT / (POCKETS * chip));
+}
+
+export const isPocket = (n: unknown): n is number => Number.isInteger(n) && (n as number) >= 0 && (n as number) <= 36;
+
+const money = (value: unknown, fallback: number) =>
+  typeof value === 'number' && Number.isFinite(value) && Math.abs(value) <= MONEY_LIMIT ? value : fallback;
+const wholeFrom = (min: number, max: number) => (value: unknown, fallback: number) =>
+  Number.isInteger(value) && (value as number) >= min && (value as number) <= max ? (value as number) : fallback;
+const count = wholeFrom(0, Number.MAX_SAFE_INTEGER);
+const level = wholeFrom(1, Number.MAX_SAFE_INTEGER);
+/** A stake level above what its progression reaches is damage: held to that ceiling, it stakes what a game can. */
+const heldLevel = (value: unknown, ceiling: number) =>
+  Number.isInteger(value) && (value as number) >= 1 ? Math.min(value as number, ceiling) : RECORD_DEFAULTS.martingaleLevel;
+const flag = (value: unknown, fallback: boolean) => (typeof value === 'boolean' ? value : fallback);
+const pockets = (value: unknown) => (Array.isArray(value) ? value.filter(isPocket) : []);
+
+function trackedNumbers(value: unknown): TrackedNumber[] {
+  if (!Array.isArray(value)) return [];
+  return value
+    .filter((t): t is RawRecord => typeof t === 'object' && t !== null && isPocket(Number((t as RawRecord).n)))
+    .map((t) => ({ n: Number(t.n), chips: level(Number(t.chips ?? 1), 1), tour: count(Number(t.tour ?? 0), 0) }));
+}
+
+/** Numbers a saved state keeps: never more than 50. */
+export function savedHistoryLimit(record: Pick<GameRecord, 'maxHistorySize'>): number {
+  return Math.min(50, record.maxHistorySize);
+}
+
+/** Reads any stored or cloud record: what is readable and in range is kept, the rest takes its default. */
+export function fromRecord(raw: RawRecord): GameRecord {
+  const d = RECORD_DEFAULTS;
+  const capitalCurrent = money(raw.capitalCurrent, d.capitalCurrent);
+  const chipIndex = wholeFrom(0, CHIP_COUNT - 1)(raw.chipIndex, d.chipIndex);
+  const martingaleType: MartingaleType = raw.martingaleType === 'aggressive' ? 'aggressive' : 'classic';
+  return {
+    history: pockets(raw.history),
+    tour: count(raw.tour, d.tour),
+    totalReturn: money(raw.totalReturn, d.totalReturn),
+    paused: flag(raw.paused, d.paused),
+    lastSpun: isPocket(raw.lastSpun) ? raw.lastSpun : null,
+    capitalOrigin: money(raw.capitalOrigin, d.capitalOrigin),
+    capitalCurrent,
+    capitalMax: money(raw.capitalMax, d.capitalMax),
+    capitalMin: money(raw.capitalMin, d.capitalMin),
+    stopGain: money(raw.stopGain, d.stopGain),
+    stopLoss: money(raw.stopLoss, d.stopLoss),
+    martingaleLevel: heldLevel(raw.martingaleLevel, highestLevel(martingaleType, chipValueAt(chipIndex))),
+    chipIndex,
+    rouletteType: typeof raw.rouletteType === 'string' ? raw.rouletteType : d.rouletteType,
+    currentSessionProfit: money(raw.currentSessionProfit, d.currentSessionProfit),
+    lastCapital: money(raw.lastCapital, capitalCurrent),
+    lastReturn: money(raw.lastReturn, d.lastReturn),
+    lastBet: money(raw.lastBet, d.lastBet),
+    methods: restoreMethods(raw.methods),
+    trackedNumbers: trackedNumbers(raw.trackedNumbers),
+    suiveuseTours: level(raw.suiveuseTours, d.suiveuseTours),
+    suiveuseMaxChips: level(raw.suiveuseMaxChips, d.suiveuseMaxChips),
+    suiveuseKeepWinners: flag(raw.suiveuseKeepWinners, d.suiveuseKeepWinners),
+    playZero: flag(raw.playZero, d.playZero),
+    playRepetition: flag(raw.playRepetition, d.playRepetition),
+    limitHistory: flag(raw.limitHistory, d.limitHistory),
+    maxHistorySize: wholeFrom(1, HISTORY_SIZE_LIMIT)(raw.maxHistorySize, d.maxHistorySize),
+    martingaleType,
+    resetAt: typeof raw.resetAt === 'string' ? raw.resetAt : null,
+  };
+}
+
+/**
+ * How many saves of its game a record is: each change saved on any machine counts one more, so of two copies of
+ * the same game the higher count is the later save. 0 for a record written before saves were counted.
+ */
+export const revisionOf = (raw: RawRecord): number => count(raw.revision, 0);
+
+/** The saved record of a game, keys in their stored order; `extra` are the engines' own slices. */
+export function toRecord(game: GameRecord, extra: RawRecord = {}): RawRecord {
+  return {
+    history: game.history.slice(0, savedHistoryLimit(game)),
+    tour: game.tour,
+    totalReturn: game.totalReturn,
+    paused: game.paused,
+    lastSpun: game.lastSpun,
+    capitalOrigin: game.capitalOrigin,
+    capitalCurrent: game.capitalCurrent,
+    capitalMax: game.capitalMax,
+    capitalMin: game.capitalMin,
+    stopGain: game.stopGain,
+    stopLoss: game.stopLoss,
+    martingaleLevel: game.martingaleLevel,
+    chipIndex: game.chipIndex,
+    rouletteType: game.rouletteType,
+    currentSessionProfit: game.currentSessionProfit,
+    lastCapital: game.lastCapital,
+    lastReturn: game.lastReturn,
+    lastBet: game.lastBet,
+    methods: game.methods.map(savedMethod),
+    trackedNumbers: game.trackedNumbers.map((t) => ({ n: t.n, chips: t.chips, tour: t.tour })),
+    suiveuseTours: game.suiveuseTours,
+    suiveuseMaxChips: game.suiveuseMaxChips,
+    suiveuseKeepWinners: game.suiveuseKeepWinners,
+    playZero: game.playZero,
+    playRepetition: game.playRepetition,
+    limitHistory: game.limitHistory,
+    maxHistorySize: game.maxHistorySize,
+    martingaleType: game.martingaleType,
+    // A save made after a new game must not look older than that game's reset.
+    ...(game.resetAt !== null ? { resetAt: game.resetAt } : {}),
+    ...extra,
+  };
+}
+
+// ---- The cloud copy ------------------------------------------------------------------------------------
+// The cloud document keeps its own documented fallbacks: a field that is missing, zero, empty, false or not
+// a number takes the value below (written this way since the first cloud documents, which must still load).
+
+const CLOUD_FALLBACKS = {
+  tour: 0,
+  totalReturn: 0,
+  paused: false,
+  capitalOrigin: 0,
+  capitalCurrent: 0,
+  capitalMax: 0,
+  capitalMin: 0,
+  stopGain: 0,
+  stopLoss: 0,
+  martingaleLevel: 1,
+  chipIndex: 0,
+  rouletteType: 'classic',
+  suiveuseTours: 0,
+  suiveuseMaxChips: 1,
+  suiveuseKeepWinners: false,
+  limitHistory: false,
+  maxHistorySize: 50,
+  martingaleType: 'classic',
+  currentSessionProfit: 0,
+  lastReturn: 0,
+  lastBet: 0,
+  resetAt: null,
+  revision: 0,
+} as const;
+
+function or(value: unknown, fallback: unknown): unknown {
+  return value || fallback;
+}
+
+function list(value: unknown): RawRecord[] {
+  return Array.isArray(value) ? value : [];
+}
+
+/** What the cloud copy reads of a method; the game's method records have these fields. */
+export interface CloudMethod {
+  name: string;
+  kind: string;
+  fixedNumbers?: unknown;
+  enabled?: boolean;
+  hits?: number;
+  misses?: number;
+  stakeSpent?: number;
+  currentGap?: number;
+  maxGap?: number;
+  lastHitTour?: number;
+  followTarget?: number | null;
+  id?: string;
+  fromFirebase?: boolean;
+  maxNumbers?: number;
+}
+
+/** The method copy stored inside the cloud game state. */
+export function sanitizeMethod(method: CloudMethod): RawRecord {
+  const copy: RawRecord = {
+    name: method.name,
+    kind: method.kind,
+    fixedNumbers: Array.isArray(method.fixedNumbers) ? method.fixedNumbers.slice(0, 37) : [],
+    enabled: or(method.enabled, false),
+    hits: or(method.hits, 0),
+    misses: or(method.misses, 0),
+    stakeSpent: or(method.stakeSpent, 0),
+    currentGap: or(method.currentGap, 0),
+    maxGap: or(method.maxGap, 0),
+    lastHitTour: or(method.lastHitTour, 0),
+    followTarget: method.followTarget ?? null,
+  };
+  if (method.id) copy.id = method.id;
+  if (method.fromFirebase) copy.fromFirebase = method.fromFirebase;
+  if (method.maxNumbers) copy.maxNumbers = method.maxNumbers;
+  return copy;
+}
+
+export function enabledMethods(record: RawRecord, limit = Infinity): CloudMethod[] {
+  return (list(record.methods) as unknown as CloudMethod[]).filter((m) => m?.enabled).slice(0, limit);
+}
+
+/** The keys of the game's own record (with the new game's bonus multiplier); any other key is an engine's. */
+const GAME_KEYS: ReadonlySet<string> = new Set([...Object.keys(RECORD_DEFAULTS), 'methods', 'lastCapital', 'bonusMultiplier', 'revision']);
+
+/** The engines' slices of a saved record (see `toRecord`): its keys that are not the game's. */
+function engineSlices(record: RawRecord): RawRecord {
+  return Object.fromEntries(Object.entries(record).filter(([key]) => !GAME_KEYS.has(key)));
+}
+
+/**
+ * The cloud copy of a saved record (without `updatedAt`): the latest `spinLimit` spins, the enabled methods
+ * (at most `methodLimit`), at most `trackedLimit` tracked numbers, the fallbacks above for every missing
+ * field, and the engines' slices after them; nothing else.
+ */
+export function cloudCopy(record: RawRecord, spinLimit: number, methodLimit?: number, trackedLimit = 100): RawRecord {
+  const f = CLOUD_FALLBACKS;
+  return {
+    history: list(record.history).slice(0, spinLimit),
+    tour: or(record.tour, f.tour),
+    totalReturn: or(record.totalReturn, f.totalReturn),
+    paused: or(record.paused, f.paused),
+    lastSpun: record.lastSpun === undefined ? null : record.lastSpun,
+    capitalOrigin: or(record.capitalOrigin, f.capitalOrigin),
+    capitalCurrent: or(record.capitalCurrent, f.capitalCurrent),
+    capitalMax: or(record.capitalMax, f.capitalMax),
+    capitalMin: or(record.capitalMin, f.capitalMin),
+    stopGain: or(record.stopGain, f.stopGain),
+    stopLoss: or(record.stopLoss, f.stopLoss),
+    martingaleLevel: or(record.martingaleLevel, f.martingaleLevel),
+    chipIndex: or(record.chipIndex, f.chipIndex),
+    rouletteType: or(record.rouletteType, f.rouletteType),
+    methods: enabledMethods(record, methodLimit).map(sanitizeMethod),
+    trackedNumbers: list(record.trackedNumbers)
+      .slice(0, trackedLimit)
+      .map((t) => ({ n: t.n, chips: or(t.chips, 1), tour: or(t.tour, 0) })),
+    suiveuseTours: or(Number(record.suiveuseTours), f.suiveuseTours),
+    suiveuseMaxChips: or(Number(record.suiveuseMaxChips), f.suiveuseMaxChips),
+    suiveuseKeepWinners: or(record.suiveuseKeepWinners, f.suiveuseKeepWinners),
+    playZero: record.playZero === undefined ? true : record.playZero,
+    playRepetition: record.playRepetition === undefined ? true : record.playRepetition,
+    limitHistory: or(record.limitHistory, f.limitHistory),
+    maxHistorySize: or(record.maxHistorySize, f.maxHistorySize),
+    martingaleType: or(record.martingaleType, f.martingaleType),
+    currentSessionProfit: or(record.currentSessionProfit, f.currentSessionProfit),
+    lastCapital: or(record.lastCapital, or(record.capitalCurrent, 0)),
+    lastReturn: or(record.lastReturn, f.lastReturn),
+    lastBet: or(record.lastBet, f.lastBet),
+    resetAt: or(record.resetAt, f.resetAt),
+    revision: or(record.revision, f.revision),
+    ...engineSlices(record),
+  };
+}
+
+/** The last resort before the critical record. */
+export function reducedCloudRecord(record: RawRecord, originalSize: number): RawRecord {
+  const f = CLOUD_FALLBACKS;
+  return {
+    history: list(record.history).slice(0, 10),
+    tour: or(record.tour, f.tour),
+    totalReturn: or(record.totalReturn, f.totalReturn),
+    capitalOrigin: or(record.capitalOrigin, f.capitalOrigin),
+    capitalCurrent: or(record.capitalCurrent, f.capitalCurrent),
+    rouletteType: or(record.rouletteType, f.rouletteType),
+    currentSessionProfit: or(record.currentSessionProfit, f.currentSessionProfit),
+    lastCapital: or(record.lastCapital, or(record.capitalCurrent, 0)),
+    resetAt: or(record.resetAt, f.resetAt),
+    revision: or(record.revision, f.revision),
+    methods: enabledMethods(record, 5).map((m) => ({
+      name: m.name,
+      kind: m.kind,
+      enabled: true,
+      hits: or(m.hits, 0),
+      misses: or(m.misses, 0),
+    })),
+    trackedNumbers: [],
+    _truncated: true,
+    _originalSize: originalSize,
+  };
+}
+
+export function criticalCloudRecord(record: RawRecord, originalSize: number): RawRecord {
+  const f = CLOUD_FALLBACKS;
+  return {
+    tour: or(record.tour, f.tour),
+    capitalCurrent: or(record.capitalCurrent, f.capitalCurrent),
+    rouletteType: or(record.rouletteType, f.rouletteType),
+    currentSessionProfit: or(record.currentSessionProfit, f.currentSessionProfit),
+    _criticalTruncation: true,
+    _originalSize: originalSize,
+  };
+}
+
+/** The cloud copies above, fullest first, as the cloud sync takes them. */
+export const cloudCopies = { full: cloudCopy, reduced: reducedCloudRecord, critical: criticalCloudRecord };
+
+/** What the cloud writes when the history is cleared: no game state at all. */
+export function isClearedMarker(record: RawRecord): boolean {
+  return record.cleared === true && record.history === undefined && record.capitalCurrent === undefined;
+}
+
+/** Millisecond time of a record's reset stamp (ISO text, milliseconds or a stored time); 0 when absent. */
+export function resetTimeOf(record: RawRecord): number {
+  const stamp = record.resetAt as unknown;
+  if (typeof stamp === 'string') return Date.parse(stamp) || 0;
+  if (typeof stamp === 'number') return Number.isFinite(stamp) ? stamp : 0;
+  if (stamp && typeof (stamp as { toDate?: unknown }).toDate === 'function') {
+    return (stamp as { toDate(): Date }).toDate().getTime() || 0;
+  }
+  return 0;
+}

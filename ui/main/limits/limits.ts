@@ -1,0 +1,128 @@
+// Money limits that act and say so: the message of a stop, the session loss maximum, the automatic pause
+// after a run of losses and the loss banner; and the ranges the loss-management panel holds its fields to.
+
+import { log } from '../../log';
+import type { SpinEngine } from '../game/engine';
+import { formatSigned } from '../../money';
+import { enterObservation } from '../game/observation';
+import { MARTINGALE_MAX_CEILING } from '../game/record';
+import { type LossLimits, type ScreenState, profit } from '../game/state';
+
+export interface LimitRange {
+  label: string;
+  min: number;
+  max: number;
+  /** Values are whole multiples of the step. */
+  step: number;
+}
+
+export const LIMIT_RANGES: Readonly<Record<keyof LossLimits, LimitRange>> = {
+  alertAfterLosses: { label: 'Alerte après pertes consécutives', min: 2, max: 10, step: 1 },
+  autoPauseAfterLosses: { label: 'Pause auto après pertes', min: 3, max: 15, step: 1 },
+  totalStakeLimit: { label: 'Limite de Mise Totale (€)', min: 0.1, max: 50, step: 0.1 },
+  martingaleMax: { label: 'Martingale max', min: 2, max: MARTINGALE_MAX_CEILING, step: 1 },
+  sessionLossMax: { label: 'Perte session max (€)', min: -100000, max: 0, step: 10 },
+  observationSpins: { label: 'Spins à observer avant reprise', min: 5, max: 30, step: 1 },
+};
+
+/** French number text: "0,1", "−100 000". */
+function frenchNumber(x: number): string {
+  return x.toLocaleString('fr-FR', { maximumFractionDigits: 2 }).replace('-', '−');
+}
+
+/** The typed value when it is in range and on the step, else the sentence that says what the field takes. */
+export function checkLimit(key: keyof LossLimits, value: number): { value: number } | { error: string } {
+  const { label, min, max, step } = LIMIT_RANGES[key];
+  const steps = value / step;
+  if (Number.isFinite(value) && value >= min && value <= max && Math.abs(steps - Math.round(steps)) < 1e-9) {
+    return { value: Number((Math.round(steps) * step).toFixed(2)) };
+  }
+  const what = step === 1 ? 'un nombre entier' : step === 10 ? 'un multiple de 10' : `un multiple de ${frenchNumber(step)}`;
+  return { error: `${label} : ${what} de ${frenchNumber(min)} à ${frenchNumber(max)}` };
+}
+
+/** An amount as the messages write it: "+10,00 €", "−100,00 €". */
+export const signedEuros = (amount: number) => `${formatSigned(amount).replace('-', '−')} €`;
+
+export interface LossBanner {
+  losses: number;
+  level: number;
+  profit: number;
+  /** Observation mode is on already: the banner's pause button has nothing left to do. */
+  observing: boolean;
+}
+
+export interface LimitsView {
+  /** Why play is paused, while it stays paused. */
+  notice: string | null;
+  lossBanner: LossBanner | null;
+}
+
+export interface MoneyLimitsEngine extends SpinEngine {
+  view(): LimitsView;
+  /** The banner's close button: hidden until the next run of losses reaches the alert. */
+  dismissBanner(): void;
+}
+
+/**
+ * Registered after the core engines: its `account` step follows the accounting (the stop limits are known),
+ * its `afterOutcome` step follows the outcome runs (the losses in a row are counted).
+ */
+export function moneyLimitsEngine(): MoneyLimitsEngine {
+  let state: ScreenState | null = null;
+  let notice: string | null = null;
+  let bannerDismissed = false;
+
+  /** A notice says why play is paused; once play goes on, it is over. */
+  function currentNotice(): string | null {
+    if (notice !== null && !state?.paused) notice = null;
+    return notice;
+  }
+
+  return {
+    name: 'limits',
+    beforeSpin(spin) {
+      state = spin.state;
+      currentNotice();
+    },
+    account({ state, result }) {
+      if (!result) return;
+      if (result.stop === 'stop-gain') notice = `Objectif atteint : ${signedEuros(profit(state))} — jeu en pause`;
+      else if (result.stop === 'stop-loss') notice = `Stop loss atteint : ${signedEuros(profit(state))} — jeu en pause`;
+      else if (state.currentSessionProfit < 0 && state.currentSessionProfit <= state.limits.sessionLossMax) {
+        // Like the stop loss: play pauses at x1 and the session summary goes (reason "stop-loss").
+        state.paused = true;
+        state.martingaleLevel = 1;
+        state.accumulatedLoss = 0;
+        result.stop = 'stop-loss';
+        notice = `Perte session max atteinte : ${signedEuros(state.currentSessionProfit)} — jeu en pause`;
+        log.info(`[MONEY] Perte session max atteinte: ${state.currentSessionProfit}€`);
+      }
+    },
+    afterOutcome({ state }) {
+      const losses = state.consecutiveLosses;
+      if (losses < state.limits.alertAfterLosses) bannerDismissed = false;
+      if (state.paused || losses < state.limits.autoPauseAfterLosses) return;
+      enterObservation(state);
+      notice = `Pause auto après ${losses} pertes consécutives — mode observation`;
+      log.info(`[MONEY] Pause auto après ${losses} pertes: mode observation`);
+    },
+    reset() {
+      notice = null;
+      bannerDismissed = false;
+    },
+    dismissBanner() {
+      bannerDismissed = true;
+    },
+    view() {
+      const losses = state?.consecutiveLosses ?? 0;
+      const showBanner = state !== null && !bannerDismissed && losses >= state.limits.alertAfterLosses;
+      return {
+        notice: currentNotice(),
+        lossBanner: showBanner
+          ? { losses, level: state!.martingaleLevel, profit: profit(state!), observing: state!.observation.on }
+          : null,
+      };
+    },
+  };
+}

@@ -1,0 +1,50 @@
+// Money on the page: euros added in whole cents so that sums over many spins never drift, the French display
+// of amounts, and the casino's chip values (the game selects its chip among them, the calibration screen
+// records where each lies on the casino's layout).
+
+/** Sum of euro amounts, each converted to whole cents before it is added. */
+export function addMoney(...amounts: number[]): number {
+  return sumMoney(amounts, (amount) => amount);
+}
+
+/** The same sum over the amounts of a list, without building the list of amounts (the screen's redraws). */
+export function sumMoney<T>(items: readonly T[], amountOf: (item: T) => number): number {
+  let cents = 0;
+  for (const item of items) cents += Math.round(amountOf(item) * 100);
+  return cents / 100;
+}
+
+/** A single result rounded to cents. */
+export function roundMoney(amount: number): number {
+  return addMoney(amount);
+}
+
+/** "87,00"; the sign only for negative amounts. */
+export function formatMoney(amount: number): string {
+  return roundMoney(amount).toFixed(2).replace('.', ',');
+}
+
+/** "+0,00" / "-12,00": always signed. */
+export function formatSigned(amount: number): string {
+  const rounded = roundMoney(amount);
+  return (rounded < 0 ? '-' : '+') + formatMoney(Math.abs(rounded));
+}
+
+/** A figure with a fixed number of decimals and a decimal comma: "12,5". */
+export function formatDecimal(x: number, digits: number): string {
+  return x.toFixed(digits).replace('.', ',');
+}
+
+/** The same, always signed: "+1,50", "-3,0", "+0". */
+export function formatSignedDecimal(x: number, digits: number): string {
+  const text = formatDecimal(Math.abs(x), digits);
+  return (x < 0 && Number(x.toFixed(digits)) !== 0 ? '-' : '+') + text;
+}
+
+/** The casino's chip values in euros, smallest first (a game selects its chip by index). */
+export const CHIP_VALUES: readonly number[] = [0.1, 0.2, 0.5, 1, 2, 5, 25, 100];
+
+/** Chip label: "0,10", "0,50", "1", "25" (a trailing ",00" is dropped). */
+export function formatChip(value: number): string {
+  return formatMoney(value).replace(/,00$/, '');
+}
