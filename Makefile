@@ -70,8 +70,10 @@ check-sanitize:
 check-fuzz:
 	tests/fuzz/run $(SANITIZE_BUILD) 120
 
+# Types, the folder rules (ui/.dependency-cruiser.cjs), then the page's unit tests.
 check-page:
-	cd ui && ../$(NODE) npx tsc --noEmit -p . && ../$(NODE) npx vitest run
+	cd ui && ../$(NODE) npx tsc --noEmit -p . && ../$(NODE) npx depcruise --config .dependency-cruiser.cjs . \
+	  && ../$(NODE) npx vitest run
 
 check-e2e:
 	scripts/run-e2e
