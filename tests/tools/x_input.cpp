@@ -1,7 +1,9 @@
 // Test-only X client: acts as the player's hands through XTest.
 // Usage: x_input move X Y | x_input key KEYSYM (e.g. space, Escape) | x_input click
+//        x_input type TEXT  (printable ASCII, each character as its key, with Shift where it needs it)
 //        x_input close TITLE  (the window's close button: what a window manager sends)
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -40,6 +42,23 @@ int close_windows(Display* display, const char* title) {
   return asked;
 }
 
+// Presses the key of each character, holding Shift for those on a key's second level (capitals, "~", "_").
+// Answers false at the first character no key of the keyboard gives.
+bool type_text(Display* display, const char* text) {
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  for (const char* c = text; *c; ++c) {
+    const KeySym symbol = static_cast<unsigned char>(*c);  // Latin-1 keysyms are their characters
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    if (code == 0) return false;
+    const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
+    if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +78,11 @@ int main(int argc, char** argv) {
     }
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+  } else if (argc == 3 && std::strcmp(argv[1], "type") == 0) {
+    if (!type_text(display, argv[2])) {
+      std::fprintf(stderr, "x_input: no key types %s\n", argv[2]);
+      return 2;
+    }
   } else if (argc == 2 && std::strcmp(argv[1], "click") == 0) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
@@ -68,7 +92,7 @@ int main(int argc, char** argv) {
       return 3;
     }
   } else {
-    std::fprintf(stderr, "usage: x_input move X Y | key KEYSYM | click | close TITLE\n");
+    std::fprintf(stderr, "usage: x_input move X Y | key KEYSYM | type TEXT | click | close TITLE\n");
     return 2;
   }
   XSync(display, False);
