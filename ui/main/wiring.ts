@@ -28,6 +28,8 @@ import { type Sniper, type SniperActions, createSniper } from './sniper/engine';
 import { type SuiveuseActions, createSuiveuse } from './suiveuse/suiveuse';
 import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './predictors/trackers';
 import { spinUndoEngine } from './game/undo';
+import { type SpinLog, createSpinLog } from './spinlog/spinLog';
+import type { CloudService } from '../cloud/service';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
 export interface ScreenActions {
@@ -53,6 +55,8 @@ export interface ScreenActions {
   dismissLossBanner?: () => void;
   /** "Export CSV" through the save dialog; answers what the screen says of it (null after a cancel). */
   exportCsv?: () => Promise<string | null>;
+  /** The player's spin log: tables, import, export. */
+  spinLog?: SpinLog;
 }
 
 export interface MainScreen {
@@ -72,6 +76,8 @@ export interface MainScreenDeps extends Omit<SessionDeps, 'engines'> {
   native: NativeClient | null;
   /** Uniform draws in [0, 1): the models' sampling, the simulated spins, the jitter between clicks, the "+💤" draw. */
   random?: RandomSource;
+  /** The cloud the spin log is mirrored to; without one the log stays on this machine. */
+  logCloud?: CloudService | null;
 }
 
 /** The session with every engine of the spin, and the actions over it. */
@@ -94,6 +100,26 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
   const suiveuse = createSuiveuse({ trackers, cache, clock, random, session: () => session });
   const undo = spinUndoEngine();
   const limits = moneyLimitsEngine();
+  let simulating = false;
+  const spinLog = createSpinLog({
+    native,
+    cloud: deps.logCloud ?? null,
+    auth: deps.auth,
+    storage,
+    clock,
+    random,
+    state: () => session.state,
+    changed: () => session.changed(),
+    refeed: (history) => {
+      // Another table: its dealer and its wheel, counted from its own numbers.
+      trackers.signature.reset();
+      for (let i = history.length - 1; i >= 1; i--) trackers.signature.add(history[i], history[i - 1]);
+      trackers.markov.clear();
+      trackers.sequences.clear();
+      importHistory(trackers, history);
+    },
+    simulating: () => simulating,
+  });
   // The undo's snapshot comes before any step; the money limits follow the accounting and the outcome runs.
   // In the order of the spin's steps: the AI's learning (3), the counts (5), the native refresh (5), the
   // session learning (6), the targeting (7), then the money; the models' outcome update runs before the outcome
@@ -110,12 +136,20 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     limits,
     ai.engine,
     suiveuse.engine,
+    spinLog.engine,
   ];
   const session: Session = createSession({ ...deps, engines });
   const wait = (ms: number) => new Promise<void>((resolve) => clock.setTimeout(resolve, ms));
   const simulation = createSimulation({
     isPaused: () => heldByLimit(session.state),
-    onNumber: (n) => session.onNumber(n),
+    onNumber: async (n) => {
+      simulating = true;
+      try {
+        await session.onNumber(n);
+      } finally {
+        simulating = false;
+      }
+    },
     playSniper: () => {
       session.playOnly(SNIPER_NAME);
       sniper.actions.setAutomatic(true);
@@ -123,7 +157,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     clock,
     random,
   });
-  const analysis = createAnalysis({ native, session, trackers, cache });
+  const analysis = createAnalysis({ native, session, trackers, cache, spanNumbers: spinLog.spanNumbers });
   const actions: ScreenActions = {
     ai: ai.actions,
     analysis,
@@ -135,8 +169,11 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     simulation,
     sniper: sniper.actions,
     undoSpin: () => {
-      if (undo.undo(session.state)) session.changed();
+      if (!undo.undo(session.state)) return;
+      session.changed();
+      void spinLog.undoLast();
     },
+    spinLog,
     dismissLossBanner: () => {
       limits.dismissBanner();
       session.changed();
@@ -213,6 +250,7 @@ export function mainScreen(): MainScreen {
       cloud: getCloudSync(cloudCopies),
       auth: { onAuthChange: (callback) => cloud.onAuthChange(callback), waitForAuth: () => waitForAuth(cloud) },
       native: nativeClient(),
+      logCloud: cloud,
       random: Math.random,
       // One write of the local copy per frame, however many changes a spin makes.
       deferLocalWrite: (write) => window.setTimeout(write, 16),

@@ -44,8 +44,14 @@ export interface BiasView {
   sector: string | null;
 }
 
+/** What the analyses run on: the game's history, or the table's newest 1,000 / 10,000 numbers, or its whole log. */
+export type AnalysisSpan = 'game' | 1000 | 10000 | 'all';
+
 export interface AnalysisView {
   open: boolean;
+  span: AnalysisSpan;
+  /** Numbers in the chosen span of the table's log (null for the game's history, or while they are read). */
+  spanCount: number | null;
   settings: BacktesterSettings;
   /** The backtest, the comparison and Monte Carlo share one flag; the walk-forward and the heatmap have theirs. */
   running: { backtest: boolean; walkForward: boolean; heatmap: boolean };
@@ -76,6 +82,8 @@ export interface Analysis {
   runWalkForward(): Promise<void>;
   loadHeatmap(): Promise<void>;
   resetSignature(): void;
+  /** The span the bias tests and the backtester run on. */
+  setSpan(span: AnalysisSpan): Promise<void>;
 }
 
 export interface AnalysisDeps {
@@ -83,14 +91,18 @@ export interface AnalysisDeps {
   session: Session;
   trackers: Trackers;
   cache: NativeCache;
+  /** The numbers of a span of the table's log, newest first; without it only the game's history is analysed. */
+  spanNumbers?: (span: Exclude<AnalysisSpan, 'game'>) => Promise<number[]>;
 }
 
 const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const NO_NATIVE = 'calcul natif indisponible';
 
-export function createAnalysis({ native, session, trackers, cache }: AnalysisDeps): Analysis {
+export function createAnalysis({ native, session, trackers, cache, spanNumbers }: AnalysisDeps): Analysis {
   let view: AnalysisView = {
     open: false,
+    span: 'game',
+    spanCount: null,
     settings: { ...DEFAULT_SETTINGS },
     running: { backtest: false, walkForward: false, heatmap: false },
     backtest: null,
@@ -107,6 +119,8 @@ export function createAnalysis({ native, session, trackers, cache }: AnalysisDep
   let latest: SessionView | null = null;
   let seenHistory: readonly number[] | null = null;
   let stop: (() => void)[] = [];
+  // The table log's numbers of the chosen span, read when it is chosen and when the panel opens.
+  let spanHistory: number[] | null = null;
 
   function update(change: Partial<AnalysisView>): void {
     view = { ...view, ...change };
@@ -158,7 +172,7 @@ export function createAnalysis({ native, session, trackers, cache }: AnalysisDep
 
   function onSession(next: SessionView): void {
     latest = next;
-    if (next.state.history !== seenHistory) {
+    if (view.span === 'game' && next.state.history !== seenHistory) {
       seenHistory = next.state.history;
       askBias(next.state.history);
     }
@@ -170,6 +184,28 @@ export function createAnalysis({ native, session, trackers, cache }: AnalysisDep
     update({ open: true });
     seenHistory = null;
     stop = [session.subscribe(onSession), cache.onChange(redraw)];
+    if (view.span !== 'game') void setSpan(view.span);
+  }
+
+  async function setSpan(span: AnalysisSpan): Promise<void> {
+    if (span === 'game' || !spanNumbers) {
+      spanHistory = null;
+      update({ span: 'game', spanCount: null });
+      seenHistory = session.state.history;
+      askBias(session.state.history);
+      return;
+    }
+    update({ span, spanCount: null });
+    try {
+      const numbers = await spanNumbers(span);
+      if (view.span !== span) return;
+      spanHistory = numbers;
+      update({ spanCount: numbers.length });
+      askBias(numbers);
+    } catch (error) {
+      log.error('[ANALYSE] Journal de la table illisible:', error);
+      update({ message: `Le journal de la table n'a pas pu être lu : ${errorText(error)}` });
+    }
   }
 
   function close(): void {
@@ -179,7 +215,7 @@ export function createAnalysis({ native, session, trackers, cache }: AnalysisDep
     update({ open: false, live: null });
   }
 
-  const history = () => session.state.history;
+  const history = (): readonly number[] => (view.span === 'game' ? session.state.history : (spanHistory ?? []));
 
   /** Runs one of the backtester's commands under its shared flag; the answer is kept by `keep`. */
   async function evaluate<T>(label: string, errorLabel: string, failure: string, run: (native: NativeClient) => Promise<T>, keep: (result: T) => void) {
@@ -295,6 +331,7 @@ export function createAnalysis({ native, session, trackers, cache }: AnalysisDep
     runMonteCarlo,
     runWalkForward,
     loadHeatmap,
+    setSpan,
     resetSignature() {
       trackers.signature.reset();
       redraw();
