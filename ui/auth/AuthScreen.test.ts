@@ -5,10 +5,11 @@ import { tick } from 'svelte';
 import { CloudError, type CloudService } from '../cloud/service';
 import AuthScreen from './AuthScreen.svelte';
 
-function renderScreen(siteUrl = '') {
+function renderScreen(siteUrl = '', notice: string | null = null) {
   const cloud = {
     kind: 'local',
     currentUser: () => null,
+    storageNotice: () => notice,
     signIn: vi.fn(async () => {
       throw new CloudError('auth/invalid-credential', 'bad');
     }),
@@ -72,5 +73,16 @@ describe('sign-in screen', () => {
       'https://ravoline.example/terms',
       'https://ravoline.example/privacy',
     ]);
+  });
+
+  it("shows the cloud's storage notice over the sign-in and the sign-up forms, and none without one", async () => {
+    renderScreen('', 'Une nouvelle base est utilisée');
+    expect(screen.getByTestId('storage-notice').textContent).toContain('Une nouvelle base est utilisée');
+    await fireEvent.click(screen.getByRole('button', { name: 'Créer un compte' }));
+    expect(screen.getByTestId('signup-form')).toBeTruthy();
+    expect(screen.getByTestId('storage-notice').textContent).toContain('Une nouvelle base est utilisée');
+    cleanup();
+    renderScreen();
+    expect(screen.queryByTestId('storage-notice')).toBeNull();
   });
 });

@@ -12,6 +12,7 @@ function setUp({ siteUrl = '', user = null as CloudUser | null } = {}) {
   const cloud = {
     kind: 'local',
     currentUser: vi.fn(() => user),
+    storageNotice: () => null,
     signIn: vi.fn(async () => ana),
     sendPasswordReset: vi.fn(async () => {}),
     createAccount: vi.fn(async () => ana),

@@ -84,6 +84,8 @@ export function createSignIn({ cloud, navigate, openExternal, siteUrl }: SignInD
 
   return {
     form,
+    /** What the player must know about the cloud's storage before signing in (see `storageNotice`), or null. */
+    notice: cloud.storageNotice(),
 
     /** When the screen is shown: an account already signed in goes straight to the main screen. */
     show(): void {

@@ -124,6 +124,11 @@ export class FirebaseCloud extends CloudRefs implements CloudService {
     return cloudUser(this.auth.currentUser);
   }
 
+  /** The hosted service keeps nothing on this machine that could be damaged. */
+  storageNotice(): null {
+    return null;
+  }
+
   onAuthChange(callback: (user: CloudUser | null) => void): Unsubscribe {
     return onAuthStateChanged(this.auth, (user) => callback(cloudUser(user)));
   }

@@ -39,7 +39,7 @@ export function getCloud(): CloudService {
 function createCloud(): CloudService {
   const firebase = buildSettings.firebase as unknown as FirebaseSettings;
   if (firebase.PROJECT_ID) return new FirebaseCloud(firebase);
-  const local = new LocalCloud();
+  const local = new LocalCloud({ databaseNames: typeof localStorage === 'undefined' ? null : localStorage });
   if (typeof window !== 'undefined' && navigator.webdriver) window.__ravolineLocalCloud = hookFor(local);
   return local;
 }

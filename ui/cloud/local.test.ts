@@ -425,3 +425,85 @@ describe('LocalCloud referral record', () => {
     expect((await failure(cloud.call('deleteAccountData', {}))).code).toBe('functions/unauthenticated');
   });
 });
+
+describe('LocalCloud unreadable storage', () => {
+  type Damage = 'open' | 'read';
+
+  /** The test's IndexedDB with some databases damaged: they fail to open, or open and fail every read. */
+  function damaged(damage: Map<string, Damage>): IDBFactory {
+    const unreadable = () => new DOMException('database disk image is malformed', 'UnknownError');
+    return {
+      open(name: string, version?: number) {
+        if (damage.get(name) === 'open') {
+          const request = { error: unreadable() } as unknown as IDBOpenDBRequest;
+          setTimeout(() => request.onerror?.(new Event('error')));
+          return request;
+        }
+        const request = factory.open(name, version);
+        if (damage.get(name) === 'read') {
+          request.addEventListener('success', () => {
+            request.result.transaction = () => {
+              throw unreadable();
+            };
+          });
+        }
+        return request;
+      },
+      databases: () => factory.databases(),
+    } as unknown as IDBFactory;
+  }
+
+  function pageStorage() {
+    const items = new Map<string, string>();
+    return { items, getItem: (key: string) => items.get(key) ?? null, setItem: (key: string, value: string) => void items.set(key, value) };
+  }
+
+  it.each<Damage>(['open', 'read'])(
+    'sets a database that fails to %s aside under its name, starts a fresh one and says so once',
+    async (damage) => {
+      const before = open();
+      await before.createAccount('ana@example.org', 'secret-pass');
+      await before.close();
+      const names = pageStorage();
+
+      const after = open({ indexedDB: damaged(new Map([['ravoline-local-cloud', damage]])), databaseNames: names });
+      expect(await waitForAuth(after)).toBeNull();
+      expect(after.storageNotice()).toMatch(/illisibles.*mis de côté sans être effacés.*« ravoline-local-cloud ».*ravoline\/webview\//);
+      // The fresh database takes accounts and documents, and its name is kept for the next start.
+      const { uid } = await after.createAccount('bea@example.org', 'secret-pass');
+      await after.setDoc(after.doc('users', uid, 'sessions', 's1'), { profit: 2 });
+      expect([...names.items.values()]).toEqual([`ravoline-local-cloud-${clock}`]);
+      expect((await factory.databases()).map((db) => db.name).sort()).toEqual(['ravoline-local-cloud', `ravoline-local-cloud-${clock}`]);
+      await after.close();
+
+      // The next start opens the fresh database, damage or not, and has nothing to tell.
+      const next = open({ indexedDB: damaged(new Map([['ravoline-local-cloud', damage]])), databaseNames: names });
+      expect((await waitForAuth(next))?.uid).toBe(uid);
+      expect((await next.getDoc(next.doc('users', uid, 'sessions', 's1'))).data).toEqual({ profit: 2 });
+      expect(next.storageNotice()).toBeNull();
+      await next.close();
+      // What was set aside is still whole: read without the damage, its account signs in.
+      expect((await open().signIn('ana@example.org', 'secret-pass')).email).toBe('ana@example.org');
+    },
+  );
+
+  it('stays unavailable, naming no fresh database, when the fresh one cannot be opened either', async () => {
+    const names = pageStorage();
+    const cloud = open({
+      indexedDB: damaged(new Map([['ravoline-local-cloud', 'read'], [`ravoline-local-cloud-${clock}`, 'open']])),
+      databaseNames: names,
+    });
+    await cloud.whenReady();
+    expect((await failure(cloud.createAccount('ana@example.org', 'secret-pass'))).code).toBe('auth/internal-error');
+    expect(cloud.storageNotice()).toBeNull();
+    expect(names.items.size).toBe(0);
+  });
+
+  it('has nothing to tell and names nothing when the database reads', async () => {
+    const names = pageStorage();
+    const cloud = open({ databaseNames: names });
+    await signedIn(cloud);
+    expect(cloud.storageNotice()).toBeNull();
+    expect(names.items.size).toBe(0);
+  });
+});

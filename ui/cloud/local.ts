@@ -22,7 +22,7 @@ import type {
 } from './service';
 import { LocalAccounts } from './local/accounts';
 import { LocalBatch } from './local/batch';
-import { loadStore, type AccountRecord } from './local/database';
+import { openStore, type AccountRecord, type DatabaseNames } from './local/database';
 import { LocalDocuments, querySource, type LocalCloudAdmin, type WriteTrigger } from './local/documents';
 import { FailureSwitch, type FailureMode } from './local/failures';
 import { LocalFunctions, appendPnlEntries, hostedFunctions, type CallableHandler } from './local/functions';
@@ -40,8 +40,19 @@ const DEFAULT_HASH_ITERATIONS = 600_000; // PBKDF2-HMAC-SHA256, current common a
 export interface LocalCloudOptions {
   databaseName?: string;
   indexedDB?: IDBFactory;
+  /** Keeps the name of the database in use once an unreadable one was set aside (the page's storage). */
+  databaseNames?: DatabaseNames | null;
   hashIterations?: number;
   now?: () => number;
+}
+
+/** What the player is told when the database could not be read at this start and was set aside as `name`. */
+function setAsideNotice(name: string): string {
+  return (
+    `Les comptes et parties enregistrés sur cet ordinateur étaient illisibles : ils ont été mis de côté sans être ` +
+    `effacés (base « ${name} », dans le dossier ravoline/webview/ de vos données, d'ordinaire ` +
+    `~/.local/share/ravoline/webview/). Une nouvelle base est utilisée : créez un compte pour continuer.`
+  );
 }
 
 export class LocalCloud extends CloudRefs implements CloudService {
@@ -54,6 +65,7 @@ export class LocalCloud extends CloudRefs implements CloudService {
   private readonly documents: LocalDocuments;
   private readonly listeners: LocalListeners;
   private readonly functions: LocalFunctions;
+  private notice: string | null = null;
 
   constructor(options: LocalCloudOptions = {}) {
     super();
@@ -77,7 +89,7 @@ export class LocalCloud extends CloudRefs implements CloudService {
     this.admin = this.documents.admin;
     this.listeners = new LocalListeners(this.documents, uid);
     this.functions = new LocalFunctions({ database, failures: this.failures, uid, admin: this.admin });
-    this.ready = this.open(options.indexedDB ?? globalThis.indexedDB, options.databaseName ?? DEFAULT_DATABASE);
+    this.ready = this.open(options, now());
 
     for (const [name, handler] of hostedFunctions(now)) this.registerFunction(name, handler);
     this.registerTrigger(appendPnlEntries);
@@ -123,6 +135,10 @@ export class LocalCloud extends CloudRefs implements CloudService {
 
   onAuthChange(callback: (user: CloudUser | null) => void): Unsubscribe {
     return this.accounts.onAuthChange(callback);
+  }
+
+  storageNotice(): string | null {
+    return this.notice;
   }
 
   signIn(email: string, password: string): Promise<CloudUser> {
@@ -208,14 +224,19 @@ export class LocalCloud extends CloudRefs implements CloudService {
 
   // ---- Start -------------------------------------------------------------------------------
 
-  /** Loads the documents and the kept sign-in; the auth listeners learn the account either way. */
-  private async open(factory: IDBFactory | undefined, name: string): Promise<IDBDatabase | null> {
+  /**
+   * Loads the documents and the kept sign-in (after setting an unreadable database aside); the auth
+   * listeners learn the account either way.
+   */
+  private async open(options: LocalCloudOptions, now: number): Promise<IDBDatabase | null> {
+    const factory = options.indexedDB ?? globalThis.indexedDB;
     let signedIn: AccountRecord | undefined;
     try {
       if (!factory) throw new Error('IndexedDB unavailable');
-      const store = await loadStore(factory, name);
+      const store = await openStore(factory, options.databaseName ?? DEFAULT_DATABASE, options.databaseNames ?? null, now);
       this.documents.load(store.documents);
       signedIn = store.signedIn;
+      if (store.setAside) this.notice = setAsideNotice(store.setAside);
       return store.db;
     } catch (error) {
       log.error('[LocalCloud] Storage unavailable:', error);

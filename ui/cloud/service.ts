@@ -110,6 +110,11 @@ export interface CloudService {
    * Never called synchronously from inside this call.
    */
   onAuthChange(callback: (user: CloudUser | null) => void): Unsubscribe;
+  /**
+   * What the player must be told about the cloud's own storage at this start (known with the stored
+   * sign-in), or null: the embedded cloud's database could not be read and was set aside.
+   */
+  storageNotice(): string | null;
   signIn(email: string, password: string): Promise<CloudUser>;
   /** Creates an account and signs it in. */
   createAccount(email: string, password: string): Promise<CloudUser>;

@@ -1,9 +1,14 @@
 // Starts on bad values under every key the page stores: each reload reaches a working main screen, its
-// figures finite, and a number entered lands in the history.
+// figures finite, and a number entered lands in the history. Starts on an embedded-cloud database file
+// of random bytes: the player is told it was set aside, and signs up on a fresh one.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp } from './harness.mjs';
-import { cell, historyStrip, newAccount, text, waitFor } from './main-screen.mjs';
+import { randomBytes } from 'node:crypto';
+import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { newDataHome, startApp, withApp } from './harness.mjs';
+import { checkScreen } from './layout.mjs';
+import { cell, historyStrip, newAccount, signUp, text, waitFor } from './main-screen.mjs';
 
 // Each row puts its values under the keys of a fresh account's page storage before a reload.
 const huge = 'x'.repeat(1 << 20);
@@ -63,3 +68,45 @@ async function expectWorkingMainScreen(driver) {
   await driver.wait(async () => (await historyStrip(driver)).length === before + 1, 5000);
   assert.equal((await historyStrip(driver))[0], '17');
 }
+
+/**
+ * The web view's IndexedDB database files in a data folder, by database (a folder each, named by a hash of
+ * the database's name): the SQLite file, and its write-ahead log while one is kept.
+ */
+function databases(dataHome) {
+  const root = join(dataHome, 'ravoline/webview/data/databases/indexeddb');
+  if (!existsSync(root)) return [];
+  return readdirSync(root, { recursive: true })
+    .filter((file) => file.endsWith('IndexedDB.sqlite3'))
+    .map((file) => {
+      const main = join(root, file);
+      return [main, ...['-wal', '-shm'].map((end) => main + end).filter(existsSync)];
+    });
+}
+
+test('a database of random bytes: a message says where it was set aside, a sign-up works, its file stays', async () => {
+  const dataHome = newDataHome();
+  await withApp({ dataHome }, ({ driver }) => signUp(driver, 'avant@example.org'));
+  const found = databases(dataHome);
+  assert.equal(found.length, 1, 'the embedded cloud keeps one database');
+  // Every file of it: what the app wrote last may still be in the write-ahead log.
+  const [files] = found;
+  const garbage = files.map((file) => randomBytes(Math.max(statSync(file).size, 4096)));
+  files.forEach((file, i) => writeFileSync(file, garbage[i]));
+
+  await withApp({ dataHome }, async ({ driver }) => {
+    const notice = await (await waitFor(driver, 'storage-notice')).getText();
+    assert.match(notice, /illisibles/);
+    assert.match(notice, /mis de côté sans être effacés \(base « ravoline-local-cloud », dans le dossier ravoline\/webview\//);
+    assert.deepEqual(await checkScreen(driver, 'auth-storage-notice'), []);
+    await signUp(driver, 'apres@example.org');
+  });
+  assert.ok(readFileSync(files[0]).equals(garbage[0]), 'the damaged database file is kept as it was');
+  assert.equal(databases(dataHome).length, 2, 'a fresh database beside it');
+
+  // The next start opens the fresh database: the account made there is signed in, nothing more to tell.
+  await withApp({ dataHome }, async ({ driver }) => {
+    assert.equal(await (await waitFor(driver, 'main-account')).getText(), 'apres@example.org');
+    assert.equal(await driver.executeScript('return document.querySelector(\'[data-testid="storage-notice"]\')'), null);
+  });
+});

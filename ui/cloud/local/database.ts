@@ -1,5 +1,7 @@
 // The embedded cloud's IndexedDB database: three object stores (accounts by address, documents by
-// path, and the kept sign-in), the promise wrappers of its requests, and the load at start.
+// path, and the kept sign-in), the promise wrappers of its requests, and the load at start, which sets
+// an unreadable database aside and starts a fresh one.
+import { log } from '../../log';
 
 export const ACCOUNTS = 'accounts';
 export const DOCUMENTS = 'documents';
@@ -54,17 +56,55 @@ export interface LoadedStore {
   signedIn: AccountRecord | undefined;
 }
 
-export async function loadStore(factory: IDBFactory, name: string): Promise<LoadedStore> {
+/** Opens the database and reads every record of it: a damaged file fails here, not at a later sign-in. */
+async function loadStore(factory: IDBFactory, name: string): Promise<LoadedStore> {
   const db = await openDatabase(factory, name);
-  const transaction = db.transaction([DOCUMENTS, META], 'readonly');
-  const [documents, session] = await Promise.all([
-    requestResult(transaction.objectStore(DOCUMENTS).getAll() as IDBRequest<DocumentRecord[]>),
-    requestResult(transaction.objectStore(META).get(SESSION_KEY) as IDBRequest<{ uid: string } | undefined>),
-  ]);
-  let signedIn: AccountRecord | undefined;
-  if (session) {
-    const accounts = db.transaction(ACCOUNTS, 'readonly').objectStore(ACCOUNTS);
-    signedIn = await requestResult(accounts.index('uid').get(session.uid) as IDBRequest<AccountRecord | undefined>);
+  try {
+    const transaction = db.transaction([ACCOUNTS, DOCUMENTS, META], 'readonly');
+    const [accounts, documents, session] = await Promise.all([
+      requestResult(transaction.objectStore(ACCOUNTS).getAll() as IDBRequest<AccountRecord[]>),
+      requestResult(transaction.objectStore(DOCUMENTS).getAll() as IDBRequest<DocumentRecord[]>),
+      requestResult(transaction.objectStore(META).get(SESSION_KEY) as IDBRequest<{ uid: string } | undefined>),
+    ]);
+    return { db, documents, signedIn: session && accounts.find((account) => account.uid === session.uid) };
+  } catch (error) {
+    db.close();
+    throw error;
   }
-  return { db, documents, signedIn };
+}
+
+/** Where the page keeps the name of the database in use once one was set aside (page storage has these calls). */
+export interface DatabaseNames {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+export interface OpenedStore extends LoadedStore {
+  /** The name of the database set aside at this start because it could not be opened or read, or null. */
+  setAside: string | null;
+}
+
+/**
+ * Opens and loads the database in use: `baseName`, or the one that replaced it. One that cannot be opened
+ * or read is set aside, never deleted: it keeps its name (and its file), and a fresh database under a new
+ * name, `names` remembering it, is used from now on. Fails only when the fresh one fails too.
+ */
+export async function openStore(factory: IDBFactory, baseName: string, names: DatabaseNames | null, now: number): Promise<OpenedStore> {
+  const key = `${baseName}:in-use`;
+  const name = names?.getItem(key) || baseName;
+  try {
+    return { ...(await loadStore(factory, name)), setAside: null };
+  } catch (error) {
+    log.error('[LocalCloud] Storage unreadable, setting it aside:', name, error);
+  }
+  const fresh = `${baseName}-${now}`;
+  const store = await loadStore(factory, fresh);
+  try {
+    names?.setItem(key, fresh);
+  } catch (error) {
+    // The fresh database still serves this run; the next start sets the old one aside again.
+    log.error('[LocalCloud] Could not remember the fresh database:', fresh, error);
+  }
+  log.info('[LocalCloud] Fresh storage in use:', fresh);
+  return { ...store, setAside: name };
 }
