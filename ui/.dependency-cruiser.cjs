@@ -1,9 +1,14 @@
 // The page's folder rules, checked by `make test` (dependency-cruiser; run it here with
-// `npx depcruise --config .dependency-cruiser.cjs .`). A broken rule is reported with the import
-// that breaks it. Type-only imports count for the folder rules: a type is a dependency too.
+// `npx depcruise --config .dependency-cruiser.cjs --ignore-known .dependency-cruiser-known-violations.json .`).
+// A broken rule is reported with the import that breaks it. Type-only imports count for the folder
+// rules: a type is a dependency too. The imports that broke a rule when it was written are listed in
+// .dependency-cruiser-known-violations.json (`npx depcruise-baseline --config .dependency-cruiser.cjs .`
+// writes it): they are let through until mended, any other one fails.
 
 /** The test files: they may build their fixtures from any folder. */
 const TESTS = '\\.test\\.ts$';
+/** A feature folder of the main screen: every folder of ui/main but the game core, its parts and the test helpers. */
+const FEATURE = '^main/(?!game/|components/|testing/)([^/]+)/';
 
 module.exports = {
   forbidden: [
@@ -22,6 +27,38 @@ module.exports = {
       severity: 'error',
       from: { path: '^cloud/', pathNot: TESTS },
       to: { path: '^main/' },
+    },
+    {
+      name: 'game-not-features',
+      comment: 'ui/main/game is the game core: it imports nothing else of ui/main (no feature, no screen part, no wiring).',
+      severity: 'error',
+      from: { path: '^main/game/', pathNot: TESTS },
+      to: { path: '^main/(?!game/)' },
+    },
+    {
+      name: 'feature-not-main',
+      comment:
+        'Of ui/main, a feature folder imports its own folder, the game core and the predictors only: never another ' +
+        "feature, the main screen's parts (ui/main/components) or the wiring root.",
+      severity: 'error',
+      from: { path: FEATURE, pathNot: TESTS },
+      to: { path: '^main/', pathNot: ['^main/$1/', '^main/game/', '^main/predictors/'] },
+    },
+    {
+      name: 'feature-shared-only',
+      comment:
+        'Outside ui/main, a feature folder imports the shared modules at the root of ui/ (the typed native client, ' +
+        'log, stores, wheel, dialogs…) and the shared components and charts; no other screen, not the cloud.',
+      severity: 'error',
+      from: { path: FEATURE, pathNot: TESTS },
+      to: { dependencyTypes: ['local'], path: '^(?!main/|components/|charts/)[^/]+/' },
+    },
+    {
+      name: 'feature-native-through-client',
+      comment: 'A feature calls the native side through the typed client (ui/native.ts), never the bridge itself.',
+      severity: 'error',
+      from: { path: FEATURE, pathNot: TESTS },
+      to: { path: '^bridge\\.ts$' },
     },
   ],
   options: {
