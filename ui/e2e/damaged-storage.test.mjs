@@ -3,7 +3,7 @@
 // of random bytes: the player is told it was set aside, and signs up on a fresh one.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { randomBytes } from 'node:crypto';
+import { createHash, randomBytes } from 'node:crypto';
 import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { newDataHome, startApp, withApp } from './harness.mjs';
@@ -69,40 +69,34 @@ async function expectWorkingMainScreen(driver) {
   assert.equal((await historyStrip(driver))[0], '17');
 }
 
-/**
- * The web view's IndexedDB database files in a data folder, by database (a folder each, named by a hash of
- * the database's name): the SQLite file, and its write-ahead log while one is kept.
- */
-function databases(dataHome) {
-  const root = join(dataHome, 'ravoline/webview/data/databases/indexeddb');
-  if (!existsSync(root)) return [];
-  return readdirSync(root, { recursive: true })
-    .filter((file) => file.endsWith('IndexedDB.sqlite3'))
-    .map((file) => {
-      const main = join(root, file);
-      return [main, ...['-wal', '-shm'].map((end) => main + end).filter(existsSync)];
-    });
+/** Where the web view keeps one of the page's IndexedDB databases: a folder named by the SHA-256 of its name. */
+function databaseFolder(dataHome, name) {
+  const hash = createHash('sha256').update(name).digest('hex').toUpperCase();
+  return join(dataHome, 'ravoline/webview/data/databases/indexeddb/v1/ravoline_app_0', hash);
 }
 
 test('a database of random bytes: a message says where it was set aside, a sign-up works, its file stays', async () => {
   const dataHome = newDataHome();
   await withApp({ dataHome }, ({ driver }) => signUp(driver, 'avant@example.org'));
-  const found = databases(dataHome);
-  assert.equal(found.length, 1, 'the embedded cloud keeps one database');
-  // Every file of it: what the app wrote last may still be in the write-ahead log.
-  const [files] = found;
+  // Every file of the embedded cloud's database: what the app wrote last may still be in the write-ahead log.
+  const folder = databaseFolder(dataHome, 'ravoline-local-cloud');
+  const files = readdirSync(folder).map((file) => join(folder, file));
+  assert.ok(files.includes(join(folder, 'IndexedDB.sqlite3')), `the database file is in ${folder}`);
   const garbage = files.map((file) => randomBytes(Math.max(statSync(file).size, 4096)));
   files.forEach((file, i) => writeFileSync(file, garbage[i]));
 
-  await withApp({ dataHome }, async ({ driver }) => {
+  const fresh = await withApp({ dataHome }, async ({ driver }) => {
     const notice = await (await waitFor(driver, 'storage-notice')).getText();
     assert.match(notice, /illisibles/);
     assert.match(notice, /mis de côté sans être effacés \(base « ravoline-local-cloud », dans le dossier ravoline\/webview\//);
     assert.deepEqual(await checkScreen(driver, 'auth-storage-notice'), []);
     await signUp(driver, 'apres@example.org');
+    return driver.executeScript("return localStorage.getItem('ravoline-local-cloud:in-use')");
   });
-  assert.ok(readFileSync(files[0]).equals(garbage[0]), 'the damaged database file is kept as it was');
-  assert.equal(databases(dataHome).length, 2, 'a fresh database beside it');
+  const database = join(folder, 'IndexedDB.sqlite3');
+  assert.ok(readFileSync(database).equals(garbage[files.indexOf(database)]), 'the damaged database file is kept as it was');
+  assert.match(fresh, /^ravoline-local-cloud-\d+$/);
+  assert.ok(existsSync(join(databaseFolder(dataHome, fresh), 'IndexedDB.sqlite3')), 'a fresh database beside it');
 
   // The next start opens the fresh database: the account made there is signed in, nothing more to tell.
   await withApp({ dataHome }, async ({ driver }) => {
