@@ -3,7 +3,7 @@
 // restart. Screenshots of both tabs go to build/screens/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, newDataHome, withApp } from './harness.mjs';
+import { By, newDataHome, withApp, PATIENCE_MS } from './harness.mjs';
 import { SCROLL_MAIN_TO_END, saveScreenshots } from './layout.mjs';
 import { button, byTestId, signUp, sniperManual, textOf, waitFor } from './main-screen.mjs';
 
@@ -20,12 +20,12 @@ async function enter(driver, numbers) {
   for (const n of numbers) {
     const before = await historyLength(driver);
     await driver.findElement(By.css(`.table [data-number="${n}"]`)).click();
-    await driver.wait(async () => (await historyLength(driver)) === Math.min(before + 1, 50), 5000);
+    await driver.wait(async () => (await historyLength(driver)) === Math.min(before + 1, 50), PATIENCE_MS);
   }
 }
 
 async function badges(driver, count) {
-  await driver.wait(async () => (await texts(driver, '[data-testid="ai-numbers"] .num')).length === count, 5000, `never ${count} badges`);
+  await driver.wait(async () => (await texts(driver, '[data-testid="ai-numbers"] .num')).length === count, PATIENCE_MS, `never ${count} badges`);
   return sorted(await texts(driver, '[data-testid="ai-numbers"] .num'));
 }
 
@@ -55,7 +55,7 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
     await saveScreenshots(driver, [['main-ia', SCROLL_MAIN_TO_END]]);
 
     await driver.findElement(byTestId('ai-count')).click();
-    await driver.wait(async () => (await text(driver, 'ai-count')) === '17', 5000);
+    await driver.wait(async () => (await text(driver, 'ai-count')) === '17', PATIENCE_MS);
     await button(driver, 'Lancer IA').click();
     assert.deepEqual(await covered(driver), await badges(driver, 17));
 
@@ -64,7 +64,7 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
     tracked = Number(add.replace('+💤', ''));
     assert.ok(Number.isInteger(tracked) && !TWELVE.includes(tracked), `candidate ${add}`);
     await driver.findElement(byTestId('suiveuse-add')).click();
-    await driver.wait(async () => (await trackedChips(driver)).join() === String(tracked), 5000);
+    await driver.wait(async () => (await trackedChips(driver)).join() === String(tracked), PATIENCE_MS);
     assert.equal(await text(driver, 'suiveuse-count'), '1 n°');
 
     // One more chip every 3 tours: three numbers later the tracked one has 2, and the three joined the list.
@@ -72,7 +72,7 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
     await driver.findElement(By.css('[role="switch"][aria-label="Suiveuse Pro"]')).click();
     const later = TWELVE.slice(0, 3);
     await enter(driver, later);
-    await driver.wait(async () => (await trackedChips(driver)).length === 4, 5000);
+    await driver.wait(async () => (await trackedChips(driver)).length === 4, PATIENCE_MS);
     assert.deepEqual(await trackedChips(driver), [`${tracked}x2`, ...later.map(String)]);
     await saveScreenshots(driver, [['main-suiveuse', SCROLL_MAIN_TO_END]]);
   });
@@ -81,7 +81,7 @@ test('"Lancer IA" covers 13 then 17 numbers; a number tracked with "+💤" keeps
     const { driver } = app;
     await waitFor(driver, 'main-screen');
     await tab(driver, 'Suiveuse').click();
-    await driver.wait(async () => (await trackedChips(driver)).length === 4, 10000);
+    await driver.wait(async () => (await trackedChips(driver)).length === 4, PATIENCE_MS);
     assert.deepEqual(await trackedChips(driver), [`${tracked}x2`, ...TWELVE.slice(0, 3).map(String)]);
     assert.equal(await text(driver, 'suiveuse-count'), '4 n°');
   });

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, withApp } from './harness.mjs';
+import { By, withApp, PATIENCE_MS } from './harness.mjs';
 import { saveScreenshots } from './layout.mjs';
 import { button, byTestId, clickInView, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
 
@@ -30,13 +30,13 @@ async function type(driver, n) {
   const keys = [' ', ...String(n)];
   if (n <= 3) keys.push(Key.ENTER);
   await driver.actions().sendKeys(...keys).perform();
-  await driver.wait(async () => (await tour(driver)) === before + 1, 5000, `${n} was not entered`);
+  await driver.wait(async () => (await tour(driver)) === before + 1, PATIENCE_MS, `${n} was not entered`);
 }
 
 /** Clicks a panel button and waits for the result it fills. */
 async function run(driver, label, resultId) {
   await clickInView(driver, await panelButton(driver, label));
-  await driver.wait(async () => (await driver.findElements(byTestId(resultId))).length > 0, 30000, `${label}: no result`);
+  await driver.wait(async () => (await driver.findElements(byTestId(resultId))).length > 0, PATIENCE_MS, `${label}: no result`);
   return text(driver, resultId);
 }
 
@@ -48,7 +48,7 @@ test('120 typed numbers: the analysis panel runs every native evaluation and dra
     await startGameWithoutStops(driver);
     // No history limit: the panel sees all 120 numbers.
     await driver.actions().doubleClick(await driver.findElement(byTestId('history-limit'))).perform();
-    await driver.wait(async () => (await text(driver, 'history-limit')) === '∞', 5000);
+    await driver.wait(async () => (await text(driver, 'history-limit')) === '∞', PATIENCE_MS);
     // Keys go to the page, not to the button just clicked (a space would press it).
     await driver.executeScript('document.activeElement.blur()');
     for (const n of NUMBERS) await type(driver, n);
@@ -56,7 +56,7 @@ test('120 typed numbers: the analysis panel runs every native evaluation and dra
     await driver.findElement(By.css('header button[aria-label="Analyse"]')).click();
     await waitFor(driver, 'analysis-panel');
     assert.equal(await text(driver, 'card-spins'), '120');
-    await driver.wait(async () => LEVELS.includes(await text(driver, 'bias-level')), 10000, 'no bias level');
+    await driver.wait(async () => LEVELS.includes(await text(driver, 'bias-level')), PATIENCE_MS, 'no bias level');
     assert.match(await text(driver, 'bias-pvalue'), /^p [=<] [01],\d{3} : /);
     assert.match(await text(driver, 'bias-sector'), /^Secteurs : /);
 
@@ -110,7 +110,7 @@ test('120 typed numbers: the analysis panel runs every native evaluation and dra
 
     // The cross closes the panel.
     await driver.findElement(By.css('[role="dialog"][aria-label="Analyse"] button[aria-label="Fermer"]')).click();
-    await driver.wait(async () => (await driver.findElements(byTestId('analysis-panel'))).length === 0, 5000);
+    await driver.wait(async () => (await driver.findElements(byTestId('analysis-panel'))).length === 0, PATIENCE_MS);
     assert.ok(await button(driver, 'Miser'));
   });
 });

@@ -2,7 +2,7 @@
 // X client's window standing for the casino's layout, and a fast simulation runs to its end.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, openRecorderWindow, withApp, until } from './harness.mjs';
+import { By, openRecorderWindow, withApp, until, PATIENCE_MS } from './harness.mjs';
 import { button, byTestId, clickInView, methodCard, setLossLimit, signUp, startGameWithoutStops, textOf, waitFor } from './main-screen.mjs';
 
 // The casino's window, in screen coordinates, clear of ours (centred on the 1280×1024 display).
@@ -34,7 +34,7 @@ async function startGameAtOneEuro(driver) {
     await clickInView(driver, await dialog.findElement(By.xpath(`.//label[normalize-space()="${label}"]/input`)));
   }
   await button(driver, 'Valider & démarrer').click();
-  await driver.wait(async () => (await textOf(driver, 'chip')) === '1€', 5000);
+  await driver.wait(async () => (await textOf(driver, 'chip')) === '1€', PATIENCE_MS);
 }
 
 test('"Miser" clicks the chip, each covered number in increasing order and the doubler, the calibrated delay apart', async () => {
@@ -53,16 +53,16 @@ test('"Miser" clicks the chip, each covered number in increasing order and the d
     await card.findElement(By.css('[role="switch"]')).click();
     // A losing number: the next bet is two chips per number, one click each and one doubling.
     await driver.findElement(By.css('.table [data-number="20"]')).click();
-    await driver.wait(async () => (await textOf(driver, 'level')) === 'x2', 5000);
+    await driver.wait(async () => (await textOf(driver, 'level')) === 'x2', PATIENCE_MS);
 
     await setLossLimit(driver, 'Limite de Mise Totale', 30);
 
     const bet = await driver.findElement(By.css('button.bet'));
     // The floating widget lies over the bottom of the window: the player scrolls the button to the middle.
     await clickInView(driver, bet);
-    await driver.wait(async () => (await bet.getText()) === 'Mise...', 5000);
+    await driver.wait(async () => (await bet.getText()) === 'Mise...', PATIENCE_MS);
     assert.equal(await bet.isEnabled(), false);
-    await driver.wait(async () => (await textOf(driver, 'bet-message')) !== null, 20000);
+    await driver.wait(async () => (await textOf(driver, 'bet-message')) !== null, PATIENCE_MS);
     assert.equal(await textOf(driver, 'bet-message'), '✅ Mise placée : 12 clics numéros + 1 doubler');
     assert.equal(await bet.getText(), 'Miser');
 
@@ -99,8 +99,8 @@ test('a simulation of 500 spins at 10 ms runs to its end with the progress and t
     await button(driver, 'Arrêter la simulation');
     assert.match(await textOf(driver, 'sim-progress'), /^\d+\/500$/);
 
-    await driver.wait(async () => (await textOf(driver, 'sim-progress')) === '500/500', 100000);
-    await driver.wait(until.elementLocated(By.xpath('//button[normalize-space()="Lancer 500 spins"]')), 5000);
+    await driver.wait(async () => (await textOf(driver, 'sim-progress')) === '500/500', 2 * PATIENCE_MS);
+    await driver.wait(until.elementLocated(By.xpath('//button[normalize-space()="Lancer 500 spins"]')), PATIENCE_MS);
     assert.equal(await driver.findElement(byTestId('sim-bar')).getAttribute('style'), 'width: 100%;');
     assert.match(await textOf(driver, 'sim-capital'), /^\d+€$/);
     assert.match(await textOf(driver, 'sim-winrate'), /^\d+%$/);

@@ -3,7 +3,7 @@
 // Markov import recounts the history alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, withApp } from './harness.mjs';
+import { By, withApp, PATIENCE_MS } from './harness.mjs';
 import { button, signUp } from './main-screen.mjs';
 
 const WHEEL = [
@@ -20,7 +20,7 @@ async function enter(driver, numbers) {
   for (const n of numbers) {
     const before = await historyLength(driver);
     await driver.findElement(By.css(`.table [data-number="${n}"]`)).click();
-    await driver.wait(async () => (await historyLength(driver)) === before + 1, 5000);
+    await driver.wait(async () => (await historyLength(driver)) === before + 1, PATIENCE_MS);
   }
 }
 
@@ -33,7 +33,7 @@ test('20 numbers on the table fill the cache from the native side; the import co
     await enter(driver, [5, 17, 22]);
     await driver.findElement(By.css('[aria-label="Effacer l\'historique"]')).click();
     await button(driver, 'Effacer').click();
-    await driver.wait(async () => (await historyLength(driver)) === 0, 5000);
+    await driver.wait(async () => (await historyLength(driver)) === 0, PATIENCE_MS);
 
     await enter(driver, THROWN.slice(0, 19));
     // The last refresh is over and more than a second old: the 20th number starts a new one.
@@ -42,13 +42,13 @@ test('20 numbers on the table fill the cache from the native side; the import co
         'const s = window.__ravolinePredictors.snapshot(); return { refreshing: s.refreshing, sinceRefresh: Date.now() - s.lastRefresh }',
       );
       return !refreshing && sinceRefresh > 1000;
-    }, 10000);
+    }, PATIENCE_MS);
     await enter(driver, THROWN.slice(19));
 
     await driver.wait(async () => {
       const { results } = await snapshot(driver);
       return results.markov && results.signature && results.heatmap && results.advanced && results.heatmap.total_spins === 19;
-    }, 10000);
+    }, PATIENCE_MS);
     const { results, markovTransitions } = await snapshot(driver);
     assert.equal(results.markov.total_transitions, 19);
     // 31 lies 5 pockets after 16, the last number.
@@ -58,10 +58,10 @@ test('20 numbers on the table fill the cache from the native side; the import co
     assert.equal(results.advanced.signature_confidence, 100);
     assert.equal(results.advanced.predictions[0].number, 31);
     assert.equal(markovTransitions, 2 + 19);
-    await driver.wait(async () => (await snapshot(driver)).stats.numberGaps.length === 37, 5000);
+    await driver.wait(async () => (await snapshot(driver)).stats.numberGaps.length === 37, PATIENCE_MS);
 
     await driver.findElement(By.css('[title="Importer 20 spins dans Markov"]')).click();
-    await driver.wait(async () => (await snapshot(driver)).markovTransitions === 19, 5000);
+    await driver.wait(async () => (await snapshot(driver)).markovTransitions === 19, PATIENCE_MS);
     assert.equal((await snapshot(driver)).sequenceEntries, 18);
   });
 });

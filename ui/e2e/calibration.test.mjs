@@ -2,7 +2,7 @@
 // native capture-key watcher and the page storage.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withApp, xInput, By, until } from './harness.mjs';
+import { withApp, xInput, By, until, PATIENCE_MS } from './harness.mjs';
 
 const storedCalibration = (driver) =>
   driver.executeScript("return JSON.parse(localStorage.getItem('quintar_calibration'))");
@@ -16,14 +16,14 @@ const text = (driver, testId) =>
 
 // Signs in with a new account of the embedded cloud and opens the screen by its address.
 async function openCalibration(driver) {
-  await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), 15000);
+  await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), PATIENCE_MS);
   const created = await driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
      window.__ravolineLocalCloud.createAccount('ana@example.org', 'correct-horse').then(() => done(true), (e) => done(e.code));`,
   );
   assert.equal(created, true);
   await driver.get('ravoline://app/calibration');
-  await driver.wait(until.elementLocated(By.css('[data-testid="calibration-screen"]')), 15000);
+  await driver.wait(until.elementLocated(By.css('[data-testid="calibration-screen"]')), PATIENCE_MS);
 }
 
 // Points the real pointer at (x, y), waits until the overlay shows it, and presses a key.
@@ -31,15 +31,15 @@ async function pointAndPress(driver, x, y, key) {
   xInput('move', x, y);
   const liveText = () =>
     driver.executeScript("const live = document.querySelector('.overlay .live'); return live && live.textContent.trim()");
-  await driver.wait(async () => (await liveText()) === `X: ${x}, Y: ${y}`, 5000);
+  await driver.wait(async () => (await liveText()) === `X: ${x}, Y: ${y}`, PATIENCE_MS);
   xInput('key', key);
-  await driver.wait(async () => !(await driver.executeScript("return !!document.querySelector('.overlay')")), 5000);
+  await driver.wait(async () => !(await driver.executeScript("return !!document.querySelector('.overlay')")), PATIENCE_MS);
 }
 
 async function capture(driver, testId, x, y) {
   await driver.findElement(By.css(`[data-testid="${testId}"]`)).click();
   await pointAndPress(driver, x, y, 'space');
-  await driver.wait(async () => (await text(driver, testId)).includes(`✓ (${x}, ${y})`), 5000);
+  await driver.wait(async () => (await text(driver, testId)).includes(`✓ (${x}, ${y})`), PATIENCE_MS);
 }
 
 test('Space through X records the pointer position of a chip', async () => {

@@ -3,7 +3,7 @@
 // process alive; the placement and the page's storage are saved first.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withApp, newDataHome, readPlacement, timeUntilExit, xInput } from './harness.mjs';
+import { withApp, newDataHome, readPlacement, timeUntilExit, xInput, PATIENCE_MS } from './harness.mjs';
 
 const longMonteCarlo = `
   const history = Array.from({ length: 5000 }, (_, i) => (i * 7 + (i >> 3)) % 37);
@@ -21,7 +21,7 @@ async function closeAndTime(app) {
   assert.ok(pid, 'the app process was not found');
   xInput('close', 'Ravoline');
   try {
-    return await timeUntilExit(pid, 30000);
+    return await timeUntilExit(pid, PATIENCE_MS);
   } finally {
     await app.quit().catch(() => {}); // the session's window is already gone
   }

@@ -3,7 +3,7 @@
 // reaches pnl_entries exactly once.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, newDataHome, withApp, timeUntilExit, xInput } from './harness.mjs';
+import { By, newDataHome, withApp, timeUntilExit, xInput, PATIENCE_MS } from './harness.mjs';
 import { button, clickInView, cloudHook, methodCard, newAccount, waitFor } from './main-screen.mjs';
 
 // Spins `numbers` through the table's own click handlers, one frame apart; answers the tour shown.
@@ -54,7 +54,7 @@ test('200 spins through a cloud outage and a restart: each profit entry reaches 
     await new Promise((r) => setTimeout(r, 1500)); // a flush is failing its attempts as the window closes
     const pid = app.pid();
     xInput('close', 'Ravoline');
-    await timeUntilExit(pid, 30000);
+    await timeUntilExit(pid, PATIENCE_MS);
     await app.quit().catch(() => {}); // the window is gone with its session
   });
 
@@ -71,7 +71,7 @@ test('200 spins through a cloud outage and a restart: each profit entry reaches 
     await driver.findElement(By.css('[aria-label="Paramètres"]')).click();
     let ids = [];
     await driver
-      .wait(async () => (ids = await entryIds(driver, uid)).length >= 200, 30000)
+      .wait(async () => (ids = await entryIds(driver, uid)).length >= 200, PATIENCE_MS)
       .catch(() => assert.fail(`${ids.length} of the 200 profit entries reached pnl_entries`));
     await new Promise((r) => setTimeout(r, 1000));
     ids = await entryIds(driver, uid);

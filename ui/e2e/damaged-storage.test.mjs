@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
 import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { newDataHome, startApp, withApp } from './harness.mjs';
+import { newDataHome, startApp, withApp, PATIENCE_MS } from './harness.mjs';
 import { checkScreen } from './layout.mjs';
 import { cell, historyStrip, newAccount, signUp, text, waitFor } from './main-screen.mjs';
 
@@ -65,7 +65,7 @@ async function expectWorkingMainScreen(driver) {
   assert.match(await text(driver, 'level'), /^x[1-9]\d*$/);
   const before = (await historyStrip(driver)).length;
   await (await cell(driver, 17)).click();
-  await driver.wait(async () => (await historyStrip(driver)).length === before + 1, 5000);
+  await driver.wait(async () => (await historyStrip(driver)).length === before + 1, PATIENCE_MS);
   assert.equal((await historyStrip(driver))[0], '17');
 }
 

@@ -2,7 +2,7 @@
 // while the page stays live (its timers keep firing).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withApp, invokeFromPage } from './harness.mjs';
+import { withApp, invokeFromPage, PATIENCE_MS } from './harness.mjs';
 
 test('a backtest answers the page with its figures', async () => {
   await withApp(async (app) => {
@@ -64,7 +64,7 @@ test('the window stays live during a long Monte Carlo run', async () => {
     assert.equal(await driver.getTitle(), 'Ravoline');
     assert.equal(await driver.executeScript('return window.__longRun.done'), false);
 
-    await driver.wait(() => driver.executeScript('return window.__longRun.done'), 60000);
+    await driver.wait(() => driver.executeScript('return window.__longRun.done'), 2 * PATIENCE_MS);
     const run = await driver.executeScript('return window.__longRun');
     assert.equal(run.answer, 20000);
     assert.ok(run.ms > 300, `the run took only ${run.ms} ms; make it longer for the test to mean something`);
@@ -82,7 +82,7 @@ test('a click sent during a long Monte Carlo run is answered before the run ends
     assert.deepEqual(click, { ok: true, value: null });
     assert.equal(doneWhenClicked, false, 'the click was only answered once the analysis had finished');
 
-    await driver.wait(() => driver.executeScript('return window.__longRun.done'), 60000);
+    await driver.wait(() => driver.executeScript('return window.__longRun.done'), 2 * PATIENCE_MS);
     assert.equal(await driver.executeScript('return window.__longRun.answer'), 20000);
   });
 });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { By, withApp, until, xInput } from './harness.mjs';
+import { By, withApp, until, xInput, PATIENCE_MS } from './harness.mjs';
 import { signUp } from './main-screen.mjs';
 
 test('"Export CSV" saves the history through the save dialog and says where', async () => {
@@ -13,7 +13,7 @@ test('"Export CSV" saves the history through the save dialog and says where', as
   const home = mkdtempSync(join(tmpdir(), 'ravoline-home-'));
   await withApp({ env: { HOME: home, XDG_CONFIG_HOME: join(home, '.config') } }, async (app) => {
     const { driver } = app;
-    const click = async (locator) => (await driver.wait(until.elementLocated(locator), 10000)).click();
+    const click = async (locator) => (await driver.wait(until.elementLocated(locator), PATIENCE_MS)).click();
     await signUp(driver, 'joueur@example.org');
     for (const n of [5, 20]) await click(By.css(`.table [data-number="${n}"]`));
 
@@ -26,7 +26,7 @@ test('"Export CSV" saves the history through the save dialog and says where', as
       await new Promise((r) => setTimeout(r, 500));
       const found = await driver.findElements(By.css('[data-testid="export-notice"] span'));
       return found.length > 0 ? found[0] : null;
-    }, 20000, 'the export was not confirmed on screen');
+    }, PATIENCE_MS, 'the export was not confirmed on screen');
     assert.equal(await notice.getText(), `Export enregistré : ${join(home, name)}`);
     assert.deepEqual(readdirSync(home).filter((f) => f.endsWith('.csv')), [name]);
     assert.equal(

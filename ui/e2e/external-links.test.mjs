@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, chmodSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { withApp, newDataHome, By, until } from './harness.mjs';
+import { withApp, newDataHome, By, until, PATIENCE_MS, waitUntil } from './harness.mjs';
 
 // A stand-in system browser registered for https in the app's own data folder: it notes each address.
 function installFakeBrowser(dataHome) {
@@ -35,7 +35,6 @@ async function clickOn(driver, html) {
     html,
   );
   await driver.findElement(By.css('#probe > *')).click();
-  await new Promise((r) => setTimeout(r, 1000));
 }
 
 test('https links open in the system browser, other addresses are refused', async () => {
@@ -44,12 +43,16 @@ test('https links open in the system browser, other addresses are refused', asyn
   await withApp({ dataHome, env: { XDG_CONFIG_HOME: join(dataHome, 'config') } }, async (app) => {
     const { driver } = app;
     // The frame sends a visitor to the sign-in screen first: the page's address is the one it settles on.
-    await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), 20000);
+    await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), PATIENCE_MS);
     const page = await driver.getCurrentUrl();
+    const opened = (address) => waitUntil(`the browser on ${address}`, () => openedAddresses().includes(address));
     await clickOn(driver, `<a href="https://example.org/signup" target="_blank">lien</a>`);
+    await opened('https://example.org/signup');
+    await clickOn(driver, `<a href="http://example.org/plain">http</a>`);
+    await waitUntil('the refusal', () => app.appErrors().includes('refused to open http://example.org/plain'));
     // The page's own way: window.open from a click handler.
     await clickOn(driver, `<button onclick="window.open('https://example.org/terms', '_blank')">bouton</button>`);
-    await clickOn(driver, `<a href="http://example.org/plain">http</a>`);
+    await opened('https://example.org/terms');
     assert.deepEqual(openedAddresses(), ['https://example.org/signup', 'https://example.org/terms']);
     assert.equal(await driver.getCurrentUrl(), page);
   });

@@ -10,6 +10,20 @@ import { Builder, Capabilities, until, By } from 'selenium-webdriver';
 
 export { By, until };
 
+// How long a test waits for something that is sure to come (a page, a process, a text, a result). Waits follow
+// the event and end as soon as it is there, so this costs a quick machine nothing; it is long because a loaded
+// machine turns a second into ten.
+export const PATIENCE_MS = 60000;
+
+// Polls `check` (sync or async) until it answers true; fails with "<what> never came" after `timeoutMs`.
+export async function waitUntil(what, check, timeoutMs = PATIENCE_MS, everyMs = 100) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`${what} never came (${timeoutMs} ms)`);
+    await new Promise((r) => setTimeout(r, everyMs));
+  }
+}
+
 const root = resolve(import.meta.dirname, '../..');
 export const appBinary = process.env.RAVOLINE_BIN ?? join(root, 'build/ravoline');
 // The test-only X clients are built beside the app (in build/, also when the app under test is installed).
@@ -68,7 +82,7 @@ export async function openRecorderWindow(x, y, width, height) {
     const at = performance.now();
     for (const line of lines) events.push({ line, at });
   });
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + PATIENCE_MS;
   while (!events.some((e) => e.line === 'ready')) {
     if (Date.now() > deadline || child.exitCode !== null) throw new Error('the recorder window did not open');
     await new Promise((r) => setTimeout(r, 20));
@@ -185,7 +199,7 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
   });
   let driverErrors = '';
   driverProcess.stderr.on('data', (chunk) => (driverErrors += chunk));
-  await waitForPort(port, 10000);
+  await waitForPort(port, PATIENCE_MS);
 
   const capabilities = new Capabilities();
   capabilities.setBrowserName('Ravoline');
@@ -194,7 +208,9 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
     args: ['-c', 'exec "$0" "$@" 2>>"$RAVOLINE_E2E_STDERR"', appBinary, '--automation'],
   });
   const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
-  await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10000);
+  await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', PATIENCE_MS);
+  // The tests' asynchronous scripts (a run of spins, a cloud call) get as long as any other wait.
+  await driver.manage().setTimeouts({ script: PATIENCE_MS });
 
   let ended = false;
   return {
@@ -207,7 +223,7 @@ export async function startApp({ dataHome = newDataHome(), env = {} } = {}) {
       try {
         await driver.quit();
       } finally {
-        await waitUntilGone(tag, driverProcess.pid, 10000);
+        await waitUntilGone(tag, driverProcess.pid, PATIENCE_MS);
         driverProcess.kill();
         await exited(driverProcess);
       }

@@ -4,13 +4,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { By, appBinary, withApp, until, xWindows } from './harness.mjs';
+import { By, appBinary, withApp, until, xWindows, PATIENCE_MS } from './harness.mjs';
 
 test('the installed ravoline opens on the sign-in screen with its icon', async () => {
   assert.equal(appBinary, '/usr/bin/ravoline');
   await withApp(async (app) => {
     const { driver } = app;
-    await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), 15000);
+    await driver.wait(until.elementLocated(By.css('[data-testid="auth-screen"]')), PATIENCE_MS);
     assert.equal(await driver.executeScript('return location.pathname'), '/auth');
     const button = await driver.findElement(By.xpath('//button[normalize-space()="Se connecter"]'));
     assert.ok(await button.isDisplayed());

@@ -5,6 +5,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
+import { PATIENCE_MS } from './harness.mjs';
 
 export const SIZES = [
   [380, 520],
@@ -141,7 +142,7 @@ async function setSize(driver, width, height) {
   await driver.wait(async () => {
     const [w, h] = await driver.executeScript('return [innerWidth, innerHeight]');
     return w === width && h === height;
-  }, 5000);
+  }, PATIENCE_MS);
   // Two frames for the layout to settle.
   await driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));');
 }

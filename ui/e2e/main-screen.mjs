@@ -1,10 +1,10 @@
 // What the end-to-end tests and the window benchmark do on the main screen as a player would.
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, until } from './harness.mjs';
+import { By, until, PATIENCE_MS } from './harness.mjs';
 
 export const byTestId = (id) => By.css(`[data-testid="${id}"]`);
-export const waitFor = (driver, id, timeoutMs = 15000) => driver.wait(until.elementLocated(byTestId(id)), timeoutMs);
+export const waitFor = (driver, id, timeoutMs = PATIENCE_MS) => driver.wait(until.elementLocated(byTestId(id)), timeoutMs);
 export const button = (driver, label) => driver.findElement(By.xpath(`//button[normalize-space()="${label}"]`));
 export const text = async (driver, id) => (await driver.findElement(byTestId(id))).getText();
 export const cell = (driver, n) => driver.findElement(By.css(`.table [data-number="${n}"]`));
@@ -67,7 +67,7 @@ export async function setLossLimit(driver, label, value) {
 export async function sniperManual(driver) {
   await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Sniper"]')).click();
   await button(driver, 'AUTO-BET').click();
-  await driver.wait(async () => (await textOf(driver, 'sniper-auto'))?.trim() === 'MANUAL', 5000);
+  await driver.wait(async () => (await textOf(driver, 'sniper-auto'))?.trim() === 'MANUAL', PATIENCE_MS);
 }
 
 /** Pages through the fixed-method view to the card of a method. */
@@ -95,7 +95,7 @@ export function cloudHook(driver, operation, ...args) {
 
 // A new account, signed in; the page is reloaded onto the main screen. Resolves with its uid.
 export async function newAccount(driver, email, password = 'roulette-36') {
-  await driver.wait(() => driver.executeScript('return !!window.__ravolineLocalCloud'), 15000);
+  await driver.wait(() => driver.executeScript('return !!window.__ravolineLocalCloud'), PATIENCE_MS);
   const account = await cloudHook(driver, 'createAccount', email, password);
   if (!account.ok) throw new Error(`createAccount ${email}: ${account.error}`);
   return account.value;

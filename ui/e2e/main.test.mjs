@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, newDataHome, withApp } from './harness.mjs';
+import { By, newDataHome, withApp, PATIENCE_MS } from './harness.mjs';
 import { button, byTestId, cell, clickInView, historyStrip, methodCard, signUp, text, waitFor } from './main-screen.mjs';
 
 const EMAIL = 'joueur@example.org';
@@ -26,7 +26,7 @@ test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a re
     await capital.sendKeys('100');
     await clickInView(driver, await driver.findElement(By.css('[data-chip="3"]')));
     await button(driver, 'Valider & démarrer').click();
-    await driver.wait(async () => (await text(driver, 'balance')) === '100,00', 5000);
+    await driver.wait(async () => (await text(driver, 'balance')) === '100,00', PATIENCE_MS);
     assert.equal(await text(driver, 'chip'), '1€');
 
     const card = await methodCard(driver, 'Douzaine Or');
@@ -34,19 +34,19 @@ test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a re
     assert.deepEqual(await coveredNumbers(driver), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);
 
     await cell(driver, 20).click();
-    await driver.wait(async () => (await text(driver, 'balance')) === '87,00', 5000);
+    await driver.wait(async () => (await text(driver, 'balance')) === '87,00', PATIENCE_MS);
     assert.equal(await text(driver, 'level'), 'x2');
     assert.equal(await text(driver, 'stake'), '28,00');
 
     await cell(driver, 5).click();
-    await driver.wait(async () => (await text(driver, 'balance')) === '131,00', 5000);
+    await driver.wait(async () => (await text(driver, 'balance')) === '131,00', PATIENCE_MS);
     assert.deepEqual(await historyStrip(driver), ['5', '20']);
   });
 
   await withApp({ dataHome }, async (app) => {
     const { driver } = app;
     await waitFor(driver, 'main-screen');
-    await driver.wait(async () => (await historyStrip(driver)).length === 2, 10000);
+    await driver.wait(async () => (await historyStrip(driver)).length === 2, PATIENCE_MS);
     assert.deepEqual(await historyStrip(driver), ['5', '20']);
     assert.equal(await text(driver, 'balance'), '131,00');
     // Douzaine Or with the zero and the repeated 5.
@@ -68,7 +68,7 @@ test('the keyboard enters numbers: 3 then 7 waits for Enter, 2 then 5 is 25, 8 g
     assert.equal(await text(driver, 'typed'), '7');
     await type(Key.ENTER);
     await type(' ', '2', '5', ' ', '8');
-    await driver.wait(async () => (await historyStrip(driver)).length === 3, 5000);
+    await driver.wait(async () => (await historyStrip(driver)).length === 3, PATIENCE_MS);
     assert.deepEqual(await historyStrip(driver), ['8', '25', '7']);
   });
 });

@@ -1,10 +1,10 @@
 // The page's process ending under the window (a fault of the software graphics driver, the system short of
 // memory): the window loads the page again, which comes back on the game from its local copy; a page that
 // keeps ending gets a message rather than a blank window. The driver's session ends with the first page
-// process, so what the window shows is read off the screen.
+// process, so what the window shows is read off the screen and the player's pointer works it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withApp, xWindowImage } from './harness.mjs';
+import { withApp, waitUntil, xInput, xWindowImage } from './harness.mjs';
 import { button, cell, signUp } from './main-screen.mjs';
 
 /** The share of the window's pixels near a colour (every fourth pixel of every fourth row). */
@@ -21,24 +21,13 @@ function shareOf(image, [r, g, b]) {
 }
 
 const TABLE_RED = [0xc6, 0x28, 0x28];
+/** The background of the window's message: it fills nearly all of the window (no screen of the page does). */
+const MESSAGE_BACKGROUND = [0x08, 0x0b, 0x0e];
+/** The window counts the ends of its page over this span (see PageRecovery). */
+const RELOAD_SPAN_MS = 60000;
+const RELOADS_ALLOWED = 3;
 
-async function waitUntil(what, check, timeoutMs = 15000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!(await check())) {
-    if (Date.now() > deadline) throw new Error(`${what} never came`);
-    await new Promise((r) => setTimeout(r, 200));
-  }
-}
-
-/** Ends the page's process as a crash would, and waits for the window to start another. */
-async function endPageProcess(app) {
-  const ended = app.webProcessPid();
-  process.kill(ended, 'SIGKILL');
-  await waitUntil('a new page process', () => {
-    const now = app.webProcessPid();
-    return now !== undefined && now !== ended;
-  });
-}
+const redCells = () => shareOf(xWindowImage('Ravoline'), TABLE_RED);
 
 test('the page process ends: the window loads the main screen again; ending on, a message', async () => {
   await withApp(async (app) => {
@@ -47,20 +36,40 @@ test('the page process ends: the window loads the main screen again; ending on, 
     await button(driver, '▶ Démarrer').click();
     await button(driver, 'Valider & démarrer').click();
     for (const n of [7, 19, 32]) await cell(driver, n).click();
-    const redCells = () => shareOf(xWindowImage('Ravoline'), TABLE_RED);
     await waitUntil("the table's red cells", () => redCells() > 0.01);
     const shown = redCells();
+    // Where the player's pointer finds "▶ Démarrer": the page comes back laid out the same.
+    const [startX, startY] = await driver.executeScript(
+      `const r = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === '▶ Démarrer').getBoundingClientRect();
+       return [Math.round(screenX + r.left + r.width / 2), Math.round(screenY + r.top + r.height / 2)];`,
+    );
 
-    await endPageProcess(app);
+    // The window keeps showing its last picture for a while after the page's process ended, and a page
+    // process ended again before it has told the window who it is takes the window down with it. So each
+    // end comes on a page that has drawn itself: the start dialog, opened by the pointer, covers the table,
+    // and a page loaded again shows the table uncovered.
+    const ends = [];
+    const endLivePage = async () => {
+      xInput('move', startX, startY);
+      xInput('click');
+      await waitUntil('the start dialog over the table', () => redCells() < shown / 2);
+      process.kill(app.webProcessPid(), 'SIGKILL');
+      ends.push(Date.now());
+    };
+    const endsInSpan = () => ends.filter((at) => ends.at(-1) - at < RELOAD_SPAN_MS).length;
+
+    await endLivePage();
     await waitUntil("the main screen's table", () => redCells() > shown / 2);
     assert.match(app.appErrors(), /the page's process crashed; loading the page again/);
 
-    // Two more ends are reloaded; the fourth within the minute is not.
-    await endPageProcess(app);
-    await endPageProcess(app);
-    await endPageProcess(app);
+    // Reloaded while at most three ends fall within the minute; the next end gets the message.
+    while (endsInSpan() <= RELOADS_ALLOWED) {
+      await endLivePage();
+      if (endsInSpan() <= RELOADS_ALLOWED) await waitUntil('the main screen again', () => redCells() > shown / 2);
+    }
     await waitUntil('the message', () => /not loading it again/.test(app.appErrors()));
-    await waitUntil('the table gone', () => redCells() === 0);
+    await waitUntil('the message on the window', () => shareOf(xWindowImage('Ravoline'), MESSAGE_BACKGROUND) > 0.95);
+    assert.equal(redCells(), 0);
     assert.ok(app.pid(), 'the app ended with its page');
     await app.quit().catch(() => {}); // the driver's session ended with the first page process
   });

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, withApp, until } from './harness.mjs';
+import { By, withApp, until, PATIENCE_MS } from './harness.mjs';
 import { checkScreen } from './layout.mjs';
 import { byTestId, signUp } from './main-screen.mjs';
 
@@ -16,7 +16,7 @@ async function screensOf(steps, { signedIn = true } = {}) {
   const faults = [];
   await withApp(async (app) => {
     const { driver } = app;
-    const click = async (locator) => (await driver.wait(until.elementLocated(locator), 10000)).click();
+    const click = async (locator) => (await driver.wait(until.elementLocated(locator), PATIENCE_MS)).click();
     const check = async (name) => {
       const found = await checkScreen(driver, name);
       for (const fault of found) console.log(fault);
@@ -27,7 +27,7 @@ async function screensOf(steps, { signedIn = true } = {}) {
       // A few numbers, so that the history, the widget and the method cards have something to show.
       for (const n of [17, 5, 32, 0, 20, 11]) await click(By.css(`.table [data-number="${n}"]`));
     } else {
-      await driver.wait(until.elementLocated(byTestId('auth-screen')), 15000);
+      await driver.wait(until.elementLocated(byTestId('auth-screen')), PATIENCE_MS);
     }
     await steps({ driver, click, check });
   });
@@ -102,15 +102,15 @@ test('calibration, settings and the route-error page', () =>
   screensOf(async ({ driver, click, check }) => {
     await click(byTitle('Outils'));
     await click(byTitle('Calibration'));
-    await driver.wait(until.elementLocated(byTestId('calibration-screen')), 10000);
+    await driver.wait(until.elementLocated(byTestId('calibration-screen')), PATIENCE_MS);
     await check('calibration-chips');
     await click(byText('Suivant'));
     await check('calibration-table');
     await click(By.css('[aria-label="Retour"]'));
-    await driver.wait(until.elementLocated(byTestId('main-screen')), 10000);
+    await driver.wait(until.elementLocated(byTestId('main-screen')), PATIENCE_MS);
 
     await click(byTitle('Paramètres'));
-    await driver.wait(until.elementLocated(byTestId('settings-screen')), 10000);
+    await driver.wait(until.elementLocated(byTestId('settings-screen')), PATIENCE_MS);
     for (const tab of await driver.findElements(By.css('[role="tab"]'))) {
       const name = (await tab.getText()).trim().toLowerCase();
       await tab.click();
@@ -118,6 +118,6 @@ test('calibration, settings and the route-error page', () =>
     }
 
     await driver.executeScript(`history.pushState(null, '', '/nulle-part'); dispatchEvent(new PopStateEvent('popstate'));`);
-    await driver.wait(until.elementLocated(byTestId('route-error')), 10000);
+    await driver.wait(until.elementLocated(byTestId('route-error')), PATIENCE_MS);
     await check('route-error');
   }));

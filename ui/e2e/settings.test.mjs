@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, newDataHome, withApp } from './harness.mjs';
+import { By, newDataHome, withApp, PATIENCE_MS } from './harness.mjs';
 import { saveScreenshots } from './layout.mjs';
 import { button, byTestId, cell, clickInView, waitFor } from './main-screen.mjs';
 
@@ -17,7 +17,7 @@ const tab = (driver, name) => driver.findElement(By.xpath(`//button[@role="tab" 
 const text = (driver, id) =>
   driver.executeScript('const el = document.querySelector(`[data-testid="${arguments[0]}"]`); return el ? el.innerText.trim() : null', id);
 const waitForText = (driver, id, expected) =>
-  driver.wait(async () => (await text(driver, id)) === expected, 10000, `${id} never read "${expected}"`);
+  driver.wait(async () => (await text(driver, id)) === expected, PATIENCE_MS, `${id} never read "${expected}"`);
 
 async function typeInto(driver, id, value) {
   const field = await driver.findElement(By.id(id));
@@ -59,7 +59,7 @@ async function startGame(driver) {
   await capital.sendKeys('300');
   await clickInView(driver, await driver.findElement(By.css('[data-chip="3"]')));
   await button(driver, 'Valider & démarrer').click();
-  await driver.wait(async () => (await text(driver, 'balance')) === '300,00', 5000);
+  await driver.wait(async () => (await text(driver, 'balance')) === '300,00', PATIENCE_MS);
 }
 
 async function enableMethod(driver, name) {
@@ -104,9 +104,9 @@ test('settings: profile, password, a game in the statistics, the daily objective
     await startGame(driver);
     await enableMethod(driver, 'Douzaine Or');
     await cell(driver, 20).click();
-    await driver.wait(async () => (await text(driver, 'balance')) === '287,00', 5000);
+    await driver.wait(async () => (await text(driver, 'balance')) === '287,00', PATIENCE_MS);
     await cell(driver, 5).click();
-    await driver.wait(async () => (await text(driver, 'balance')) === '331,00', 5000);
+    await driver.wait(async () => (await text(driver, 'balance')) === '331,00', PATIENCE_MS);
     await startGame(driver);
 
     await openSettings(driver);
@@ -130,7 +130,7 @@ test('settings: profile, password, a game in the statistics, the daily objective
     assert.equal((await driver.findElements(byTestId('password-form'))).length, 0);
 
     await tab(driver, 'Affiliation').click();
-    await driver.wait(async () => /^QV[0-9A-Z]{6}$/.test((await text(driver, 'referral-code')) ?? ''), 10000);
+    await driver.wait(async () => /^QV[0-9A-Z]{6}$/.test((await text(driver, 'referral-code')) ?? ''), PATIENCE_MS);
     assert.equal(await driver.findElement(By.id('settings-referral-link')).getAttribute('value'), 'Lien indisponible (site non configuré)');
     assert.equal(await text(driver, 'withdraw'), 'Retirer 0,00€ (min. 50€)');
     assert.equal(await driver.findElement(byTestId('withdraw')).isEnabled(), false);
@@ -138,7 +138,7 @@ test('settings: profile, password, a game in the statistics, the daily objective
 
     // The game in the cards and in "Historique récent"; 300 € at 8 % is an objective of 24 €.
     await tab(driver, 'Stats').click();
-    await driver.wait(async () => (await driver.findElements(byTestId('recent-entry'))).length === 1, 10000);
+    await driver.wait(async () => (await driver.findElements(byTestId('recent-entry'))).length === 1, PATIENCE_MS);
     assert.match(await text(driver, 'recent-entry'), /^\d\d\/\d\d\/\d{4} \d\d:\d\d\s+2 spins\s+\+31,00€$/);
     assert.deepEqual(
       await Promise.all(['stats-won', 'stats-lost', 'stats-rate', 'stats-streak'].map((id) => text(driver, id))),
@@ -180,7 +180,7 @@ test('settings: profile, password, a game in the statistics, the daily objective
     const { driver } = app;
     await waitFor(driver, 'main-screen');
     await openSettings(driver);
-    await driver.wait(async () => (await driver.findElement(By.id('settings-name')).getAttribute('value')) === 'Ana la Parieuse', 10000);
+    await driver.wait(async () => (await driver.findElement(By.id('settings-name')).getAttribute('value')) === 'Ana la Parieuse', PATIENCE_MS);
 
     // Signed out, the new password signs in.
     await driver.findElement(By.css('[aria-label="Se déconnecter"]')).click();

@@ -2,13 +2,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { By, newDataHome, withApp, until } from './harness.mjs';
+import { By, newDataHome, withApp, until, PATIENCE_MS } from './harness.mjs';
 
 const EMAIL = 'ana@example.org';
 const PASSWORD = 'correct-horse';
 
 const byTestId = (id) => By.css(`[data-testid="${id}"]`);
-const waitFor = (driver, id) => driver.wait(until.elementLocated(byTestId(id)), 15000);
+const waitFor = (driver, id) => driver.wait(until.elementLocated(byTestId(id)), PATIENCE_MS);
 const path = (driver) => driver.executeScript('return location.pathname');
 const button = (driver, text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
 
@@ -93,7 +93,7 @@ test('admin/settings with maintenance true puts "Maintenance en cours" over the 
     // Clearing the flag lifts the card at the next check: the page becoming visible again.
     await cloudHook(driver, 'seedDoc', 'admin/settings', { maintenance: false });
     await driver.executeScript("document.dispatchEvent(new Event('visibilitychange'))");
-    await driver.wait(async () => (await driver.findElements(byTestId('maintenance-card'))).length === 0, 10000);
+    await driver.wait(async () => (await driver.findElements(byTestId('maintenance-card'))).length === 0, PATIENCE_MS);
     await waitFor(driver, 'main-screen');
   });
 });

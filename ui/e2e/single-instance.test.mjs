@@ -3,17 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { withApp, appBinary, xWindows, coverScreen } from './harness.mjs';
+import { withApp, appBinary, xWindows, coverScreen, PATIENCE_MS, waitUntil } from './harness.mjs';
 
 const frontTitle = () => xWindows().at(-1)?.title;
-
-async function waitFor(condition, timeoutMs, what) {
-  const deadline = Date.now() + timeoutMs;
-  while (!condition()) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 // Starts the app as a player would, and answers its exit code, or null if it was still running
 // after `timeoutMs` (then it is ended).
@@ -39,10 +31,10 @@ test('a second launch brings the running window to the front and ends by itself'
       assert.notEqual(frontTitle(), 'Ravoline', 'the other window starts in front');
 
       // A second process that stayed would be a second window on the same storage.
-      const code = await launchAgain({ ...process.env, XDG_DATA_HOME: app.dataHome }, 15000);
+      const code = await launchAgain({ ...process.env, XDG_DATA_HOME: app.dataHome }, PATIENCE_MS);
       assert.equal(code, 0, 'the second launch ended with status 0');
 
-      await waitFor(() => frontTitle() === 'Ravoline', 5000, 'the Ravoline window is in front');
+      await waitUntil('the Ravoline window in front', () => frontTitle() === 'Ravoline');
       assert.equal(xWindows().filter((w) => w.title === 'Ravoline').length, 1, 'one Ravoline window');
       // The first app goes on serving its page.
       assert.equal(await app.driver.executeScript('return document.title'), 'Ravoline');

@@ -3,7 +3,7 @@
 // of the table are its targets, and its memory and mode are still there after a restart.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, newDataHome, withApp, until } from './harness.mjs';
+import { By, newDataHome, withApp, until, PATIENCE_MS } from './harness.mjs';
 import { SCROLL_MAIN_TO_END, saveScreenshots } from './layout.mjs';
 import { button, byTestId, setLossLimit, signUp } from './main-screen.mjs';
 
@@ -23,7 +23,7 @@ const memory = (driver) => driver.executeScript('return window.localStorage.getI
 async function enter(driver, n) {
   const before = await historyLength(driver);
   await driver.findElement(By.css(`.table [data-number="${n}"]`)).click();
-  await driver.wait(async () => (await historyLength(driver)) === before + 1, 15000, `${n} never reached the history`);
+  await driver.wait(async () => (await historyLength(driver)) === before + 1, PATIENCE_MS, `${n} never reached the history`);
 }
 
 
@@ -44,7 +44,7 @@ test('twelve numbers in automatic mode: SNIPER targets from the third, its card,
     // Nine misses in a row are what this game plays: the automatic pause waits as long as it can.
     await setLossLimit(driver, 'Pause auto après pertes', 15);
     await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Sniper"]')).click();
-    await driver.wait(until.elementLocated(byTestId('sniper-card')), 15000, 'no SNIPER card on the Sniper tab');
+    await driver.wait(until.elementLocated(byTestId('sniper-card')), PATIENCE_MS, 'no SNIPER card on the Sniper tab');
     assert.equal(await text(driver, 'sniper-auto'), 'AUTO-BET');
 
     await enter(driver, 5);
@@ -88,18 +88,18 @@ test('twelve numbers in automatic mode: SNIPER targets from the third, its card,
         driver.executeScript(
           'return window.localStorage.getItem("quintar_state_unsynced") !== null && JSON.parse(window.localStorage.getItem("quintar_state")).sniperMode === "fixe"',
         ),
-      5000,
+      PATIENCE_MS,
       'FIXE never reached the local copy',
     );
   });
 
   await withApp({ dataHome }, async (app) => {
     const { driver } = app;
-    await driver.wait(until.elementLocated(byTestId('main-screen')), 15000);
-    await driver.wait(async () => (await historyLength(driver)) === 12, 10000);
+    await driver.wait(until.elementLocated(byTestId('main-screen')), PATIENCE_MS);
+    await driver.wait(async () => (await historyLength(driver)) === 12, PATIENCE_MS);
     assert.equal(await memory(driver), saved);
     await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Sniper"]')).click();
-    await driver.wait(async () => (await button(driver, 'FIXE').getAttribute('aria-pressed')) === 'true', 15000, 'FIXE not kept after the restart');
+    await driver.wait(async () => (await button(driver, 'FIXE').getAttribute('aria-pressed')) === 'true', PATIENCE_MS, 'FIXE not kept after the restart');
     assert.equal(await button(driver, 'AUTO').getAttribute('aria-pressed'), 'false');
   });
 });

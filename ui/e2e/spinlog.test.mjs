@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { By, until, withApp, xInput, xWindows } from './harness.mjs';
+import { By, until, withApp, xInput, xWindows, PATIENCE_MS } from './harness.mjs';
 import { saveScreenshots } from './layout.mjs';
 import { button, byTestId, cell, clickInView, signUp, textOf, waitFor } from './main-screen.mjs';
 
@@ -28,10 +28,10 @@ const strip = (driver) =>
 
 /** Waits for GTK's dialog of that title, then lets `answer` drive it until `done` says it has closed. */
 async function answerDialog(driver, title, answer, done) {
-  await driver.wait(async () => xWindows().some((w) => w.title === title), 20000, `no dialog « ${title} »`);
+  await driver.wait(async () => xWindows().some((w) => w.title === title), PATIENCE_MS, `no dialog « ${title} »`);
   await pause(500);
   answer();
-  return driver.wait(done, 20000, `the dialog « ${title} » was not answered`);
+  return driver.wait(done, PATIENCE_MS, `the dialog « ${title} » was not answered`);
 }
 
 test('a file of 2,000 numbers into a new table: the analyses on its log, the log exported, tables switched', async () => {
@@ -40,7 +40,7 @@ test('a file of 2,000 numbers into a new table: the analyses on its log, the log
   writeFileSync(file, NUMBERS.join('\n') + '\n');
 
   await withApp({ env: { HOME: home, XDG_CONFIG_HOME: join(home, '.config') } }, async ({ driver }) => {
-    const click = async (locator) => clickInView(driver, await driver.wait(until.elementLocated(locator), 10000));
+    const click = async (locator) => clickInView(driver, await driver.wait(until.elementLocated(locator), PATIENCE_MS));
     await signUp(driver, 'journal@example.org');
     await waitFor(driver, 'table-button');
     assert.equal((await textOf(driver, 'table-button')).trim(), '🎰 Table');
@@ -50,7 +50,7 @@ test('a file of 2,000 numbers into a new table: the analyses on its log, the log
     await click(byTestId('table-button'));
     await driver.findElement(By.css('input[aria-label="Nom de la nouvelle table"]')).sendKeys('Salle 2');
     await button(driver, 'Créer').click();
-    await driver.wait(async () => (await textOf(driver, 'table-button'))?.includes('Salle 2'), 5000, 'the header shows no new table');
+    await driver.wait(async () => (await textOf(driver, 'table-button'))?.includes('Salle 2'), PATIENCE_MS, 'the header shows no new table');
     assert.deepEqual(await strip(driver), []);
 
     // Its history, from a file: the open dialog's location typed as a player types it.
@@ -71,7 +71,7 @@ test('a file of 2,000 numbers into a new table: the analyses on its log, the log
     assert.equal((await driver.findElements(byTestId('import-errors'))).length, 0);
     await saveScreenshots(driver, [['import-read', null]]);
     await click(byTestId('import-confirm'));
-    await driver.wait(async () => (await textOf(driver, 'log-notice'))?.includes('importés'), 10000, 'no import notice');
+    await driver.wait(async () => (await textOf(driver, 'log-notice'))?.includes('importés'), PATIENCE_MS, 'no import notice');
     assert.match(await textOf(driver, 'log-notice'), /^2000 numéros importés dans « Salle 2 »/);
     const newest = [...NUMBERS].reverse().map(String);
     assert.deepEqual(await strip(driver), newest.slice(0, 50));
@@ -81,16 +81,16 @@ test('a file of 2,000 numbers into a new table: the analyses on its log, the log
     await waitFor(driver, 'analysis-panel');
     const span = await driver.findElement(byTestId('analysis-span'));
     await span.findElement(By.css('option[value="all"]')).click();
-    await driver.wait(async () => digits(await textOf(driver, 'span-count')) === '2000', 10000, 'the span was not read');
-    await driver.wait(async () => LEVELS.includes((await textOf(driver, 'bias-level'))?.trim()), 10000, 'no bias level');
+    await driver.wait(async () => digits(await textOf(driver, 'span-count')) === '2000', PATIENCE_MS, 'the span was not read');
+    await driver.wait(async () => LEVELS.includes((await textOf(driver, 'bias-level'))?.trim()), PATIENCE_MS, 'no bias level');
     await clickInView(driver, await driver.findElement(By.css('[role="switch"][aria-label="Backtester HP (Natif)"]')));
     await waitFor(driver, 'backtester');
     await clickInView(driver, await button(driver, 'Valider Strategie (Walk-Forward)'));
-    await waitFor(driver, 'walk-forward-result', 60000);
+    await waitFor(driver, 'walk-forward-result', PATIENCE_MS);
     assert.ok(Number(await textOf(driver, 'walk-forward-windows')) > 0, 'the walk-forward ran no window');
     assert.equal((await driver.findElements(byTestId('analysis-message'))).length, 0, await textOf(driver, 'analysis-message'));
     await driver.findElement(By.css('[role="dialog"][aria-label="Analyse"] button[aria-label="Fermer"]')).click();
-    await driver.wait(async () => (await driver.findElements(byTestId('analysis-panel'))).length === 0, 5000);
+    await driver.wait(async () => (await driver.findElements(byTestId('analysis-panel'))).length === 0, PATIENCE_MS);
 
     // The log, exported through the save dialog, holds the file's numbers in its order.
     await click(byTestId('table-button'));
@@ -113,9 +113,9 @@ test('a file of 2,000 numbers into a new table: the analyses on its log, the log
 
     // Switching tables: each shows its own numbers.
     await driver.findElement(By.xpath('//*[@data-testid="tables"]//button[.//span[normalize-space()="Table"]]')).click();
-    await driver.wait(async () => (await strip(driver)).join() === '20,5', 5000, 'the first table does not show its numbers');
+    await driver.wait(async () => (await strip(driver)).join() === '20,5', PATIENCE_MS, 'the first table does not show its numbers');
     await driver.findElement(By.xpath('//*[@data-testid="tables"]//button[.//span[normalize-space()="Salle 2"]]')).click();
-    await driver.wait(async () => (await strip(driver))[0] === newest[0], 5000, 'the new table does not show its numbers');
+    await driver.wait(async () => (await strip(driver))[0] === newest[0], PATIENCE_MS, 'the new table does not show its numbers');
     assert.deepEqual(await strip(driver), newest.slice(0, 50));
   });
 });

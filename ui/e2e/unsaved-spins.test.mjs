@@ -3,10 +3,8 @@
 // its listener right after, does not take the game back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, newDataHome, timeUntilExit, withApp } from './harness.mjs';
+import { By, newDataHome, timeUntilExit, withApp, PATIENCE_MS } from './harness.mjs';
 import { button, cell, clickInView, cloudHook, historyStrip, methodCard, newAccount, text, textOf, waitFor } from './main-screen.mjs';
-
-const WAIT_MS = 30000;
 
 /**
  * 100 € at 1 € on "Douzaine Or" (0 to 12) with stops out of reach: every spin wins or loses money, so each is
@@ -27,7 +25,7 @@ async function startGame(driver) {
 
 async function spin(driver, numbers, tourAfter) {
   for (const n of numbers) await cell(driver, n).click();
-  await driver.wait(async () => (await textOf(driver, 'tour')) === `#${tourAfter}`, WAIT_MS);
+  await driver.wait(async () => (await textOf(driver, 'tour')) === `#${tourAfter}`, PATIENCE_MS);
 }
 
 const cents = (shown) => Math.round(Number(shown.replace(/[\s\u202f]/g, '').replace(',', '.')) * 100);
@@ -35,13 +33,13 @@ const cents = (shown) => Math.round(Number(shown.replace(/[\s\u202f]/g, '').repl
 const cloudState = async (driver, uid) => (await cloudHook(driver, 'readDoc', `users/${uid}/gameData/currentState`)).value.data;
 
 async function waitForCloudSpins(driver, uid, count) {
-  await driver.wait(async () => (await cloudState(driver, uid))?.history?.length === count, WAIT_MS);
+  await driver.wait(async () => (await cloudState(driver, uid))?.history?.length === count, PATIENCE_MS);
 }
 
 /** The game as the screen shows it once the cloud copy holds all of it again (the listener delivered by then). */
 async function gameAfterRestart(driver, uid, spins) {
-  await waitFor(driver, 'main-screen', WAIT_MS);
-  await driver.wait(async () => (await historyStrip(driver)).length === spins.length, WAIT_MS);
+  await waitFor(driver, 'main-screen');
+  await driver.wait(async () => (await historyStrip(driver)).length === spins.length, PATIENCE_MS);
   await waitForCloudSpins(driver, uid, spins.length);
   return { history: await historyStrip(driver), balance: await text(driver, 'balance') };
 }
@@ -52,10 +50,10 @@ const shownHistory = [...first, ...later].reverse().map(String);
 
 test('spins played through a cloud outage all come back after a reload; the profit entries add up to the game', async () => {
   await withApp(async ({ driver }) => {
-    await waitFor(driver, 'auth-screen', WAIT_MS);
+    await waitFor(driver, 'auth-screen');
     const uid = await newAccount(driver, 'panne-courte@example.org');
     await driver.navigate().refresh();
-    await waitFor(driver, 'main-screen', WAIT_MS);
+    await waitFor(driver, 'main-screen');
     await startGame(driver);
     await spin(driver, first, first.length);
     await waitForCloudSpins(driver, uid, first.length);
@@ -72,7 +70,7 @@ test('spins played through a cloud outage all come back after a reload; the prof
     await driver.findElement(By.css('[aria-label="Paramètres"]')).click();
     let ids = [];
     await driver
-      .wait(async () => (ids = (await cloudHook(driver, 'listDocIds', `users/${uid}/pnl_entries`)).value).length >= 8, WAIT_MS)
+      .wait(async () => (ids = (await cloudHook(driver, 'listDocIds', `users/${uid}/pnl_entries`)).value).length >= 8, PATIENCE_MS)
       .catch(() => assert.fail(`${ids.length} of the 8 profit entries reached pnl_entries`));
     const values = [];
     for (const id of ids) values.push((await cloudHook(driver, 'readDoc', `users/${uid}/pnl_entries/${id}`)).value.data.value);
@@ -90,10 +88,10 @@ test('the app killed right after five spins: at the next start every spin is bac
   let balance;
   await withApp({ dataHome }, async (app) => {
     const { driver } = app;
-    await waitFor(driver, 'auth-screen', WAIT_MS);
+    await waitFor(driver, 'auth-screen');
     uid = await newAccount(driver, 'arret-brutal@example.org');
     await driver.navigate().refresh();
-    await waitFor(driver, 'main-screen', WAIT_MS);
+    await waitFor(driver, 'main-screen');
     await startGame(driver);
     await spin(driver, first, first.length);
     await waitForCloudSpins(driver, uid, first.length);
@@ -102,7 +100,7 @@ test('the app killed right after five spins: at the next start every spin is bac
     balance = await text(driver, 'balance');
     const pid = app.pid();
     process.kill(pid, 'SIGKILL');
-    await timeUntilExit(pid, WAIT_MS);
+    await timeUntilExit(pid, PATIENCE_MS);
     await app.quit().catch(() => {}); // the session's window went with the process
   });
 
