@@ -112,9 +112,7 @@ class Ledger {
       : config_(config),
         strategy_(strategy),
         aggressive_(config.martingale_type == "aggressive"),
-        capital_(config.initial_capital),
-        peak_(capital_),
-        trough_(capital_) {
+        capital_(config.initial_capital) {
     r_.spin_results.reserve(replayed_spins);
     r_.capital_history.reserve(replayed_spins);
   }
@@ -160,8 +158,6 @@ class Ledger {
       ++r_.strategy_stats.signature_predictions;
       if (win) ++r_.strategy_stats.signature_hits;
     }
-    peak_ = std::max(peak_, capital_);
-    trough_ = std::min(trough_, capital_);
     r_.capital_history.push_back(capital_);
     r_.spin_results.push_back(SpinResult{spin_index, number, numbers_of(set), stake, win, payout, capital_, level_});
     return !(capital_ < config_.chip_value);
@@ -175,8 +171,9 @@ class Ledger {
     r_.final_capital = capital_;
     r_.profit = capital_ - config_.initial_capital;
     r_.profit_percent = r_.profit / config_.initial_capital * 100.0;
-    r_.max_drawdown = peak_ - trough_;
-    r_.max_drawdown_percent = peak_ > 0 ? r_.max_drawdown / peak_ * 100.0 : 0.0;
+    const Drawdown drawdown = max_drawdown(r_.capital_history, config_.initial_capital);
+    r_.max_drawdown = drawdown.fall;
+    r_.max_drawdown_percent = drawdown.peak > 0 ? drawdown.fall / drawdown.peak * 100.0 : 0.0;
     r_.roi = r_.total_staked == 0 ? 0.0 : r_.profit / r_.total_staked * 100.0;
     r_.avg_bet = per_bet(r_.total_staked);
     r_.sharpe_ratio = sharpe_ratio(r_.capital_history);
@@ -231,7 +228,7 @@ class Ledger {
   const BacktestConfig& config_;
   Strategy strategy_;
   bool aggressive_;
-  double capital_, peak_, trough_;
+  double capital_;
   uint32_t level_ = 1;
   double accumulated_loss_ = 0;
   int64_t streak_ = 0;  // wins in a row when positive, losses in a row when negative

@@ -1,5 +1,6 @@
 #include "backtester/basics.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -32,6 +33,16 @@ Spread population_spread(std::span<const double> values) {
   for (double v : values) squares += (v - s.mean) * (v - s.mean);
   s.std_dev = std::sqrt(squares / n);
   return s;
+}
+
+Drawdown max_drawdown(std::span<const double> curve, double start) {
+  Drawdown largest{0, start};
+  double peak = start;
+  for (const double value : curve) {
+    peak = std::max(peak, value);
+    if (peak - value > largest.fall) largest = {peak - value, peak};
+  }
+  return largest;
 }
 
 }  // namespace ravoline

@@ -1,6 +1,7 @@
 #pragma once
 // What the analyses share: the payout of a single number, the Markov decay, the rounding of
-// reported figures, the text of a figure inside a message, and the population mean and deviation.
+// reported figures, the text of a figure inside a message, the population mean and deviation, and the
+// largest drawdown of a curve.
 #include <span>
 #include <string>
 
@@ -30,5 +31,15 @@ struct Spread {
 // Mean and deviation of the population (divided by the count), summed in the order given.
 // Of no values both are not numbers (0 / 0).
 Spread population_spread(std::span<const double> values);
+
+struct Drawdown {
+  double fall = 0;  // the largest fall below a running peak
+  double peak = 0;  // the peak that fall was measured from
+};
+
+// The largest fall of a curve below the highest value it had reached so far, that highest value
+// starting at `start` (so a curve that only falls is measured from `start`, and one that only rises
+// has none). A fall counts only after its peak: a low before a later high is no drawdown.
+Drawdown max_drawdown(std::span<const double> curve, double start);
 
 }  // namespace ravoline

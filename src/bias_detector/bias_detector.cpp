@@ -6,6 +6,7 @@
 
 #include "backtester/basics.h"
 #include "backtester/wheel.h"
+#include "bias_detector/kuiper.h"
 
 namespace ravoline {
 namespace {
@@ -15,7 +16,9 @@ constexpr double kNumberCritical = 3.841;  // chi-square, 1 degree of freedom, 5
 constexpr double kWeakThreshold = 50.998;
 constexpr double kModerateThreshold = 58.619;
 constexpr double kStrongThreshold = 67.985;
-constexpr double kKolmogorovCoefficient = 1.358;  // 5 %
+// The sector test's p-value for a bias, and for a bias as strong as the chi-square's 1 % grade.
+constexpr double kSectorLevel = 0.05;
+constexpr double kSectorStrongLevel = 0.01;
 constexpr int kSectorHalfWidth = 4;
 
 // The one pass over the list that both tests share.
@@ -96,52 +99,70 @@ BiasResult chi_square_test(const Tally& tally) {
   return result;
 }
 
-SectorBiasResult sector_test(const Tally& tally) {
-  SectorBiasResult result;
+// The centre of the busiest nine pockets among those centred inside the arc that holds Kuiper's excess
+// (the first from the arc's start on ties): the arc itself can span a long stretch of the wheel.
+int busiest_centre(const PocketCounts& by_position, const KuiperStatistic& kuiper) {
+  int busiest = kuiper.arc_first;
+  uint32_t most = 0;
+  for (int i = 0; i < kuiper.arc_length; ++i) {
+    const int centre = wrap_position(kuiper.arc_first + i);
+    uint32_t spins = 0;
+    for (int k = -kSectorHalfWidth; k <= kSectorHalfWidth; ++k) spins += by_position[wrap_position(centre + k)];
+    if (i == 0 || spins > most) {
+      most = spins;
+      busiest = centre;
+    }
+  }
+  return busiest;
+}
+
+// The sector answer with the p-value its verdict and its weight in the full analysis come from.
+struct SectorVerdict {
+  SectorBiasResult answer;
+  double p_value = 1;
+};
+
+SectorVerdict sector_test(const Tally& tally) {
+  SectorVerdict verdict;
+  SectorBiasResult& result = verdict.answer;
   if (tally.length < kMinBiasSpins) {
     result.message = "Données insuffisantes pour le test de secteur.";
-    return result;
+    return verdict;
   }
   if (tally.on_wheel == 0) {
     result.message = "Aucune position valide trouvée.";
-    return result;
+    return verdict;
   }
 
-  // Walk the sample x(0) <= ... <= x(m-1) of wheel positions / 37 in ascending order; the tally
-  // by position is that sorted list. D = max over i of max(|(i+1)/m - x(i)|, |x(i) - i/m|); the
-  // first i reaching it is the peak.
-  const double m = tally.on_wheel;
-  double largest = -1;
-  int peak = 0;
-  uint32_t i = 0;
-  for (int position = 0; position < kPockets; ++position) {
-    const double x = position / static_cast<double>(kPockets);
-    for (uint32_t c = tally.by_number[WHEEL_ORDER[position]]; c > 0; --c, ++i) {
-      const double distance = std::max(std::fabs((i + 1) / m - x), std::fabs(x - i / m));
-      if (distance > largest) {
-        largest = distance;
-        peak = position;
-      }
-    }
-  }
-  const double critical = kKolmogorovCoefficient / std::sqrt(m);
-  result.ks_statistic = round_half_away(largest, 4);
-  result.critical_value = round_half_away(critical, 4);
-  result.has_sector_bias = largest > critical;
+  PocketCounts by_position{};
+  for (int position = 0; position < kPockets; ++position) by_position[position] = tally.by_number[WHEEL_ORDER[position]];
+  const KuiperTest kuiper = kuiper_test(by_position);
+  verdict.p_value = kuiper.p_value;
+  result.ks_statistic = round_half_away(kuiper.statistic.value(), 4);
+  result.critical_value = round_half_away(kuiper.critical_value, 4);
+  result.has_sector_bias = kuiper.p_value <= kSectorLevel;
   const std::string ks = number_text(result.ks_statistic);
   const std::string crit = number_text(result.critical_value);
 
   if (!result.has_sector_bias) {
     result.message = "Pas de biais de secteur significatif (KS=" + ks + " <= " + crit + ").";
-    return result;
+    return verdict;
   }
+  const int peak = busiest_centre(by_position, kuiper.statistic);
   result.peak_wheel_position = static_cast<uint32_t>(peak);
   std::vector<uint8_t> sector;
   for (int k = -kSectorHalfWidth; k <= kSectorHalfWidth; ++k) sector.push_back(WHEEL_ORDER[wrap_position(peak + k)]);
   result.dominant_sector = std::move(sector);
   result.message = "Biais de secteur détecté (KS=" + ks + " > " + crit + "). Secteur dominant autour de la position " +
                    std::to_string(peak) + ".";
-  return result;
+  return verdict;
+}
+
+// What a sector bias weighs in the combined grade: a finding at 5 % is as weak as the chi-square's
+// own 5 % grade, one at 1 % as moderate as its 1 % grade.
+BiasLevel sector_grade(const SectorVerdict& sector) {
+  if (!sector.answer.has_sector_bias) return BiasLevel::None;
+  return sector.p_value <= kSectorStrongLevel ? BiasLevel::Moderate : BiasLevel::Weak;
 }
 
 const char* grade_line_start(BiasLevel level) {
@@ -182,13 +203,14 @@ std::string summary_text(const FullBiasAnalysis& a) {
 
 BiasResult detect_bias_chi_square(std::span<const uint8_t> spins) { return chi_square_test(Tally(spins)); }
 
-SectorBiasResult detect_bias_sector(std::span<const uint8_t> spins) { return sector_test(Tally(spins)); }
+SectorBiasResult detect_bias_sector(std::span<const uint8_t> spins) { return sector_test(Tally(spins)).answer; }
 
 FullBiasAnalysis detect_bias_full(std::span<const uint8_t> spins) {
   const Tally tally(spins);
   FullBiasAnalysis a;
   a.chi_square = chi_square_test(tally);
-  a.ks_sector = sector_test(tally);
+  const SectorVerdict sector = sector_test(tally);
+  a.ks_sector = sector.answer;
 
   a.suggested_numbers = a.chi_square.recommendation.suggested_numbers;
   if (a.ks_sector.dominant_sector)
@@ -197,9 +219,9 @@ FullBiasAnalysis detect_bias_full(std::span<const uint8_t> spins) {
         a.suggested_numbers.push_back(n);
 
   const BiasLevel chi_level = a.chi_square.bias_level;
-  // A sector bias lifts a weak or absent chi-square grade; the chi-square recommendation stays.
-  a.overall_bias = (chi_level == BiasLevel::None || chi_level == BiasLevel::Weak) && a.ks_sector.has_sector_bias
-                       ? BiasLevel::Moderate
+  // A sector bias lifts a weak or absent chi-square grade to its own; the chi-square recommendation stays.
+  a.overall_bias = chi_level == BiasLevel::None || chi_level == BiasLevel::Weak
+                       ? std::max(chi_level, sector_grade(sector))
                        : chi_level;
   a.playable = a.overall_bias == BiasLevel::Weak || a.overall_bias == BiasLevel::Moderate ||
                a.overall_bias == BiasLevel::Strong;

@@ -1,7 +1,7 @@
 #pragma once
 // Tests a list of winning numbers for a biased wheel: chi-square over the 37 numbers against
-// equal frequencies, Kolmogorov-Smirnov over the wheel positions against a uniform spread;
-// grades the result, picks the numbers worth playing and writes the French verdicts.
+// equal frequencies, Kuiper over the wheel positions against the discrete uniform on the circle
+// (kuiper.h); grades the result, picks the numbers worth playing and writes the French verdicts.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -51,6 +51,8 @@ struct BiasResult {
   PlayRecommendation recommendation;
 };
 
+// The fields keep their first names: ks_statistic holds Kuiper's V, critical_value the V above
+// which its p-value is at most 5 %.
 struct SectorBiasResult {
   double ks_statistic = 0;   // 4 decimals
   double critical_value = 0;  // 4 decimals

@@ -59,16 +59,14 @@ WindowResult play_test_window(std::span<const uint8_t> test, std::vector<uint8_t
 AggregateMetrics aggregate(const std::vector<WindowResult>& windows, const WalkForwardConfig& config) {
   AggregateMetrics a;
   if (windows.empty()) return a;
-  std::vector<double> rates, profits;
-  double running = 0, highest = 0;
+  std::vector<double> rates, profits, running_profit;
   for (const auto& w : windows) {
     rates.push_back(w.win_rate);
     profits.push_back(w.profit);
     if (w.profit > 0) ++a.profitable_windows;
-    running += w.profit;
-    highest = std::max(highest, running);
-    a.max_drawdown = std::max(a.max_drawdown, highest - running);
+    running_profit.push_back((running_profit.empty() ? 0.0 : running_profit.back()) + w.profit);
   }
+  a.max_drawdown = max_drawdown(running_profit, 0).fall;
   const auto n = static_cast<double>(windows.size());
   const Spread rate = population_spread(rates);
   const Spread profit = population_spread(profits);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "backtester/comparison.h"
 #include "backtester/wheel.h"
 #include "literal_backtest.h"
 
@@ -72,6 +73,32 @@ TEST(Backtest, TenTiersBetsWithTheClassicProgression) {
   EXPECT_NEAR(r.strategy_stats.sector_coverage, 32.432, 5e-4);
   EXPECT_NEAR(r.sharpe_ratio, 0.31840, 5e-6);
   EXPECT_EQ(r.strategy_stats.markov_predictions + r.strategy_stats.signature_predictions, 0u);
+}
+
+// The drawdown is a fall from a running peak, in the single replay and in the comparison built on it.
+TEST(Backtest, DrawdownFallsFromARunningPeak) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> history;  // newest first
+    double drawdown, percent;
+  } cases[] = {
+      {"falls after its peak", {36, 17, 13, 4, 3, 2, 1, 5, 27, 0}, 108, 67.5},
+      // Ten tiers numbers: ten wins, 100 up to 340.
+      {"only rises", {27, 13, 36, 11, 30, 8, 23, 10, 5, 24}, 0, 0},
+      // Two losses to 64, then eight wins up to 304: the fall is the one from the start.
+      {"low before the high", {10, 23, 8, 30, 11, 36, 13, 27, 1, 0}, 36, 36},
+  };
+  for (const auto& c : cases) {
+    BacktestConfig config = tiers_config();
+    config.history = c.history;
+    const BacktestResult r = run_backtest(config);
+    EXPECT_DOUBLE_EQ(r.max_drawdown, c.drawdown) << c.name;
+    EXPECT_DOUBLE_EQ(r.max_drawdown_percent, c.percent) << c.name;
+    const MultiStrategyResult all = compare_strategies(config);
+    ASSERT_EQ(all.results.front().first, "tiers");
+    EXPECT_DOUBLE_EQ(all.results.front().second.max_drawdown, c.drawdown) << c.name;
+    EXPECT_DOUBLE_EQ(all.results.front().second.max_drawdown_percent, c.percent) << c.name;
+  }
 }
 
 TEST(Backtest, AggressiveProgressionOutgrowsTheCapitalAndStopsBetting) {

@@ -44,5 +44,27 @@ TEST(PopulationSpread, DividesByTheCount) {
   EXPECT_TRUE(std::isnan(population_spread({}).std_dev));
 }
 
+TEST(MaxDrawdown, IsTheLargestFallBelowARunningPeak) {
+  const struct {
+    const char* name;
+    std::vector<double> curve;
+    double start, fall, peak;
+  } cases[] = {
+      {"only rises", {320, 380, 440, 508}, 300, 0, 300},
+      {"falls after its peak", {88, 136, 160, 148, 124, 88, 52, 124, 112, 160}, 100, 108, 160},
+      // The low of 64 comes before the high of 304: only the fall from the start counts.
+      {"low before the high", {88, 64, 136, 160, 184, 208, 232, 256, 280, 304}, 100, 36, 100},
+      {"only falls, from the start", {-10, -30, -25}, 0, 30, 0},
+      // The larger fall in money is the later one, from a higher peak.
+      {"two falls", {50, 1000, 800}, 100, 200, 1000},
+      {"no value", {}, 100, 0, 100},
+  };
+  for (const auto& c : cases) {
+    const Drawdown d = max_drawdown(c.curve, c.start);
+    EXPECT_EQ(d.fall, c.fall) << c.name;
+    EXPECT_EQ(d.peak, c.peak) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace ravoline

@@ -210,10 +210,11 @@ TEST(Sector, EvenSpreadHasNoBias) {
   EXPECT_FALSE(r.has_sector_bias);
   EXPECT_FALSE(r.dominant_sector.has_value());
   EXPECT_EQ(r.peak_wheel_position, 0u);
-  // Largest gap 1/37 at the end of each run; threshold 1.358 / sqrt(111).
-  EXPECT_EQ(r.ks_statistic, 0.027);
-  EXPECT_EQ(r.critical_value, 0.1289);
-  EXPECT_EQ(r.message, "Pas de biais de secteur significatif (KS=0.027 <= 0.1289).");
+  // Every position holds its fair share: V = 0. Over 111 spins V moves in steps of 1/111; the fair
+  // wheels' 5 % point is 16/111.
+  EXPECT_EQ(r.ks_statistic, 0);
+  EXPECT_EQ(r.critical_value, 0.1441);
+  EXPECT_EQ(r.message, "Pas de biais de secteur significatif (KS=0 <= 0.1441).");
 }
 
 TEST(Sector, DominantSectorWrapsAroundTheZero) {
@@ -226,42 +227,106 @@ TEST(Sector, DominantSectorWrapsAroundTheZero) {
   EXPECT_EQ(r.dominant_sector, (Spins{3, 26, 0, 32, 15, 19, 4, 21, 2}));  // positions 35, 36, 0 to 6
   EXPECT_EQ(r.message, "Biais de secteur détecté (KS=" + number_text(r.ks_statistic) + " > " +
                            number_text(r.critical_value) + "). Secteur dominant autour de la position 2.");
-  EXPECT_EQ(r.ks_statistic, 0.2225);  // 39 of 141 spins up to position 2: 39/141 - 2/37
+  EXPECT_EQ(r.ks_statistic, 0.207);  // 33 of 141 spins at position 2: 33/141 - 1/37
 }
 
-// D = max over i of max((i+1)/m - x(i), x(i) - i/m) over the sorted x = position / 37, on random lists.
-TEST(Sector, MatchesTheTextbookStatisticOnRandomLists) {
+TEST(Sector, DominantSectorIsTheBusiestNineInsideTheHotArc) {
+  // 20 spins at every position, 10 more at positions 10 to 18: the arc is those nine, centred on 14.
+  std::vector<int> hot_arc(kPockets, 20);
+  for (int p = 10; p <= 18; ++p) hot_arc[p] += 10;
+  // Half of the wheel (positions 0 to 17) leaning: the arc spans it all, and the first nine pockets
+  // that fit inside it are centred on position 4.
+  std::vector<int> half(kPockets, 10);
+  for (int p = 0; p < 18; ++p) half[p] += 5;
+  const struct {
+    const char* name;
+    std::vector<int> by_position;
+    uint32_t peak;
+  } cases[] = {{"hot arc", hot_arc, 14}, {"half of the wheel", half, 4}};
+  for (const auto& c : cases) {
+    const auto r = detect_bias_sector(with_position_counts(c.by_position));
+    ASSERT_TRUE(r.has_sector_bias) << c.name;
+    EXPECT_EQ(r.peak_wheel_position, c.peak) << c.name;
+    Spins nine;
+    for (int k = -4; k <= 4; ++k) nine.push_back(WHEEL_ORDER[wrap_position(static_cast<int>(c.peak) + k)]);
+    EXPECT_EQ(r.dominant_sector, nine) << c.name;
+  }
+}
+
+// V = D+ + D- with D+ = max over j of S(j) - F(j), D- = max over j of F(j) - S(j) (both at least 0), S the
+// share of spins at positions 0..j and F(j) = (j + 1) / 37; and the verdict says what the message says.
+TEST(Sector, ReportsKuipersStatisticAndAVerdictThatMatchesItsMessage) {
   std::mt19937 rng(9);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 30; ++round) {
     const int n = std::uniform_int_distribution<int>(100, 3000)(rng);
-    // Every other list leans towards one half of the wheel.
+    // Every other list leans towards one half of the wheel; some carry values above 36.
     std::uniform_int_distribution<int> spin(0, 38);
     std::uniform_int_distribution<int> half(0, 18);
     Spins spins(n);
-    for (auto& s : spins) s = static_cast<uint8_t>(round % 2 && spin(rng) < 6 ? WHEEL_ORDER[half(rng)] : spin(rng));
-    std::vector<double> x;
+    for (auto& s : spins) s = static_cast<uint8_t>(round % 2 && spin(rng) < 3 ? WHEEL_ORDER[half(rng)] : spin(rng));
+    std::vector<double> below(kPockets, 0);
+    double m = 0;
     for (const uint8_t s : spins)
-      if (s <= 36) x.push_back(wheel_position(s) / 37.0);
-    std::sort(x.begin(), x.end());
-    const double m = static_cast<double>(x.size());
-    double d = 0;
-    std::size_t peak = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      const double gap = std::max((i + 1) / m - x[i], x[i] - i / m);
-      if (gap > d) {
-        d = gap;
-        peak = i;
-      }
+      if (s <= 36) ++below[wheel_position(s)], ++m;
+    double d_plus = 0, d_minus = 0, share = 0;
+    for (int j = 0; j < kPockets; ++j) {
+      share += below[j] / m;
+      d_plus = std::max(d_plus, share - (j + 1) / 37.0);
+      d_minus = std::max(d_minus, (j + 1) / 37.0 - share);
     }
-    const double critical = 1.358 / std::sqrt(m);
 
     const auto r = detect_bias_sector(spins);
-    EXPECT_EQ(r.ks_statistic, std::round(d * 10000) / 10000) << round;
-    EXPECT_EQ(r.critical_value, std::round(critical * 10000) / 10000) << round;
-    EXPECT_EQ(r.has_sector_bias, d > critical) << round;
-    EXPECT_EQ(r.peak_wheel_position, r.has_sector_bias ? static_cast<uint32_t>(std::lround(x[peak] * 37)) : 0u)
-        << round;
+    EXPECT_NEAR(r.ks_statistic, d_plus + d_minus, 0.5e-4 + 1e-12) << round;
+    EXPECT_EQ(r.dominant_sector.has_value(), r.has_sector_bias) << round;
+    const std::string ks = number_text(r.ks_statistic), crit = number_text(r.critical_value);
+    EXPECT_EQ(r.message.rfind(r.has_sector_bias ? "Biais de secteur détecté (KS=" + ks + " > " + crit + ")"
+                                                : "Pas de biais de secteur significatif (KS=" + ks + " <= " + crit + ")",
+                              0),
+              0u)
+        << round << " " << r.message;
+    if (r.has_sector_bias) EXPECT_GE(d_plus + d_minus, r.critical_value - 0.5e-4) << round;
+    else EXPECT_LE(d_plus + d_minus, r.critical_value + 0.5e-4) << round;
   }
+}
+
+TEST(Sector, TurningTheWheelTurnsTheSectorOnly) {
+  std::vector<int> by_position(kPockets, 12);
+  for (int p = 30; p < 36; ++p) by_position[p] += 8;
+  const auto r = detect_bias_sector(with_position_counts(by_position));
+  ASSERT_TRUE(r.has_sector_bias);
+  for (const int by : {1, 7, 20, 36}) {
+    std::vector<int> turned(kPockets);
+    for (int p = 0; p < kPockets; ++p) turned[wrap_position(p + by)] = by_position[p];
+    const auto t = detect_bias_sector(with_position_counts(turned));
+    EXPECT_EQ(t.ks_statistic, r.ks_statistic) << by;
+    EXPECT_EQ(t.critical_value, r.critical_value) << by;
+    EXPECT_TRUE(t.has_sector_bias) << by;
+    EXPECT_EQ(t.peak_wheel_position, static_cast<uint32_t>(wrap_position(static_cast<int>(r.peak_wheel_position) + by)))
+        << by;
+  }
+}
+
+// A fair wheel is a biased one only by chance: at 5 %, about five lists in a hundred, at every
+// length (an unsound test flags more as the lists grow).
+TEST(Sector, FairWheelsAreFlaggedAboutOneTimeInTwenty) {
+  constexpr int kLists = 100;
+  int flagged_in_all = 0;
+  for (const int length : {200, 1000, 3000, 10000}) {
+    int flagged = 0;
+    for (int seed = 0; seed < kLists; ++seed) {
+      std::mt19937 rng(1000 * length + seed);
+      std::uniform_int_distribution<int> spin(0, 36);
+      Spins spins(length);
+      for (auto& s : spins) s = static_cast<uint8_t>(spin(rng));
+      flagged += detect_bias_sector(spins).has_sector_bias;
+    }
+    // Binomial(100, 0.05) exceeds 12 one time in a thousand.
+    EXPECT_LE(flagged, 12) << length << " spins";
+    flagged_in_all += flagged;
+  }
+  // 20 expected in 400; a test that never fires fails here too.
+  EXPECT_GE(flagged_in_all, 8);
+  EXPECT_LE(flagged_in_all, 32);
 }
 
 TEST(FullAnalysis, NinetyNineSpinsAreStillBeingCollected) {
@@ -290,23 +355,39 @@ TEST(FullAnalysis, OneNumberOnlyJoinsBothTestsNumbers) {
   EXPECT_EQ(a.suggested_numbers, (Spins{17, 4, 21, 2, 25, 34, 6, 27, 13}));
   EXPECT_EQ(a.summary,
             "🟢 BIAIS STRONG - 100 spins analysés\nChi²: 3600 (seuil 95%: 50.998)\nSecteur biaisé détecté (KS: "
-            "0.7838)\nNuméros HOT: 17 (+3600%)\nKelly x1.5 | 9 numéros suggérés");
+            "0.973)\nNuméros HOT: 17 (+3600%)\nKelly x1.5 | 9 numéros suggérés");
 }
 
-TEST(FullAnalysis, SectorBiasLiftsNoneToModerateWithTheChiSquareStake) {
-  // Half of the wheel (positions 0 to 17) four spins more often: chi-square 12.38, KS 0.1107 > 0.0646.
-  std::vector<int> by_position(kPockets, 10);
-  for (int p = 0; p < 18; ++p) by_position[p] += 4;
-  const auto a = detect_bias_full(with_position_counts(by_position));
-  ASSERT_EQ(a.chi_square.bias_level, BiasLevel::None);
-  ASSERT_TRUE(a.ks_sector.has_sector_bias);
-  EXPECT_EQ(a.overall_bias, BiasLevel::Moderate);
-  EXPECT_TRUE(a.playable);
-  EXPECT_EQ(a.chi_square.recommendation.action, PlayAction::DontPlay);
-  EXPECT_EQ(a.suggested_numbers, *a.ks_sector.dominant_sector);
-  EXPECT_EQ(a.summary,
-            "🟡 BIAIS MODERATE - 442 spins analysés\nChi²: 12.38 (seuil 95%: 50.998)\nSecteur biaisé détecté (KS: "
-            "0.1107)\nKelly x0 | 9 numéros suggérés");
+// A sector bias lifts an absent chi-square grade by its own strength: a p-value at most 5 % as far as
+// "Weak", at most 1 % as far as "Moderate"; the chi-square's stake stays.
+TEST(FullAnalysis, SectorBiasLiftsNoneByItsStrengthWithTheChiSquareStake) {
+  const struct {
+    int lean;  // more spins at each of positions 0 to 17 than the 10 at the others
+    BiasLevel overall;
+    std::string summary;
+  } cases[] = {
+      {3, BiasLevel::None, "🔴 BIAIS NONE - 424 spins analysés\nChi²: 7.26 (seuil 95%: 50.998)\nMode OBSERVATION recommandé - pas de mise."},
+      // Kuiper's p 0.0131.
+      {4, BiasLevel::Weak,
+       "🟠 BIAIS WEAK - 442 spins analysés\nChi²: 12.38 (seuil 95%: 50.998)\nSecteur biaisé détecté (KS: 0.0836)\nKelly x0 | 9 "
+       "numéros suggérés"},
+      // Kuiper's p 0.0008.
+      {5, BiasLevel::Moderate,
+       "🟡 BIAIS MODERATE - 460 spins analysés\nChi²: 18.59 (seuil 95%: 50.998)\nSecteur biaisé détecté (KS: 0.1005)\nKelly x0 | "
+       "9 numéros suggérés"},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> by_position(kPockets, 10);
+    for (int p = 0; p < 18; ++p) by_position[p] += c.lean;
+    const auto a = detect_bias_full(with_position_counts(by_position));
+    ASSERT_EQ(a.chi_square.bias_level, BiasLevel::None) << c.lean;
+    EXPECT_EQ(a.ks_sector.has_sector_bias, c.overall != BiasLevel::None) << c.lean;
+    EXPECT_EQ(a.overall_bias, c.overall) << c.lean;
+    EXPECT_EQ(a.playable, c.overall != BiasLevel::None) << c.lean;
+    EXPECT_EQ(a.chi_square.recommendation.action, PlayAction::DontPlay) << c.lean;
+    EXPECT_EQ(a.suggested_numbers, a.ks_sector.dominant_sector.value_or(Spins{})) << c.lean;
+    EXPECT_EQ(a.summary, c.summary) << c.lean;
+  }
 }
 
 TEST(FullAnalysis, HotLineListsFiveNumbersWithWholeDeviations) {
@@ -328,8 +409,8 @@ TEST(FullAnalysis, WholeDeviationsRoundHalvesToEven) {
   const auto a = detect_bias_full(with_counts(counts));
   ASSERT_EQ(a.chi_square.chi_square_value, 68);
   EXPECT_EQ(a.summary,
-            "🟢 BIAIS STRONG - 592 spins analysés\nChi²: 68 (seuil 95%: 50.998)\nNuméros HOT: 2 (+88%), 1 (+62%)\nKelly "
-            "x1.5 | 2 numéros suggérés");
+            "🟢 BIAIS STRONG - 592 spins analysés\nChi²: 68 (seuil 95%: 50.998)\nSecteur biaisé détecté (KS: 0.076)\nNuméros "
+            "HOT: 2 (+88%), 1 (+62%)\nKelly x1.5 | 10 numéros suggérés");
 }
 
 TEST(BiasSpinsNeeded, CountsDownToZero) {

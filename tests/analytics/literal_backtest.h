@@ -42,7 +42,7 @@ inline BacktestResult literal_backtest(const BacktestConfig& config) {
   BacktestResult r;
   if (L < m + 10) return r;
 
-  double capital = config.initial_capital, peak = capital, trough = capital;
+  double capital = config.initial_capital, peak = capital, drawdown = 0, drawdown_peak = capital;
   uint32_t level = 1;
   double accumulated_loss = 0;
   long streak = 0;
@@ -103,7 +103,10 @@ inline BacktestResult literal_backtest(const BacktestConfig& config) {
     }
     covered += n;
     peak = std::max(peak, capital);
-    trough = std::min(trough, capital);
+    if (peak - capital > drawdown) {
+      drawdown = peak - capital;
+      drawdown_peak = peak;
+    }
     r.capital_history.push_back(capital);
     r.spin_results.push_back(
         {training.size(), h[t], std::vector<uint8_t>(numbers.begin(), numbers.end()), stake, win, payout, capital, level});
@@ -116,8 +119,8 @@ inline BacktestResult literal_backtest(const BacktestConfig& config) {
   r.final_capital = capital;
   r.profit = capital - config.initial_capital;
   r.profit_percent = r.profit / config.initial_capital * 100;
-  r.max_drawdown = peak - trough;
-  r.max_drawdown_percent = peak > 0 ? r.max_drawdown / peak * 100 : 0;
+  r.max_drawdown = drawdown;
+  r.max_drawdown_percent = drawdown_peak > 0 ? drawdown / drawdown_peak * 100 : 0;
   r.roi = r.total_staked == 0 ? 0 : r.profit / r.total_staked * 100;
   r.avg_bet = N == 0 ? 0 : r.total_staked / N;
   std::vector<double> returns;
