@@ -1,10 +1,12 @@
-// The bias analysis the main screen reruns after new spins, and the combined predictions.
+// The bias analysis the main screen reruns after new spins, the evidence behind it, and the combined
+// predictions.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 #include "backtester/advanced_predictions.h"
 #include "bias_detector/bias_detector.h"
+#include "bias_detector/bias_evidence.h"
 #include "args.h"
 
 namespace {
@@ -22,6 +24,14 @@ void BM_DetectBiasFull(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ravoline::detect_bias_full(spins));
 }
 BENCHMARK(BM_DetectBiasFull)->Arg(10000);
+
+// Spins, then fair-wheel draws: the Monte Carlo's cost follows the draws, not the list's length.
+void BM_BiasEvidence(benchmark::State& state) {
+  const auto spins = random_spins(static_cast<std::size_t>(state.range(0)));
+  const auto draws = static_cast<uint32_t>(state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(ravoline::bias_evidence(spins, draws, 1));
+}
+BENCHMARK(BM_BiasEvidence)->Args({200, 10000})->Args({10000, 10000})->Args({100000, 100000})->Unit(benchmark::kMillisecond);
 
 void BM_AdvancedPredictions(benchmark::State& state) {
   const auto spins = random_spins(static_cast<std::size_t>(state.range(0)));

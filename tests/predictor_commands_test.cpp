@@ -85,6 +85,27 @@ const Call kCalls[] = {
     {"detect_bias_chi_square", R"({"history":[3]})", nullptr,
      "invalid args `spins` for command `detect_bias_chi_square`: command detect_bias_chi_square missing required key "
      "spins"},
+    {"get_bias_evidence", R"({"spins":[3]})", nullptr,
+     "invalid args `history` for command `get_bias_evidence`: command get_bias_evidence missing required key history"},
+    {"get_bias_evidence", R"({"history":[3,256]})", nullptr,
+     "invalid args `history` for command `get_bias_evidence`: expected an integer from 0 to 255 at index 1, found "
+     "integer 256"},
+    {"get_bias_evidence", R"({"history":[3],"draws":0})", nullptr,
+     "invalid args `draws` for command `get_bias_evidence`: expected a whole number from 1 to 100000, found integer 0 "
+     "(a Monte Carlo needs at least one draw)"},
+    {"get_bias_evidence", R"({"history":[3],"draws":100001})", nullptr,
+     "invalid args `draws` for command `get_bias_evidence`: expected a whole number from 0 to 100000, found integer "
+     "100001"},
+    {"get_bias_evidence", R"({"history":[3],"draws":2.5})", nullptr,
+     "invalid args `draws` for command `get_bias_evidence`: expected a whole number from 0 to 100000, found number "
+     "2.5"},
+    // Arguments are read in table order: draws before seed.
+    {"get_bias_evidence", R"({"history":[3],"draws":-1,"seed":-1})", nullptr,
+     "invalid args `draws` for command `get_bias_evidence`: expected a whole number from 0 to 100000, found integer "
+     "-1"},
+    {"get_bias_evidence", R"({"history":[3],"seed":"1"})", nullptr,
+     "invalid args `seed` for command `get_bias_evidence`: expected a whole number from 0 to 4294967295, found string "
+     "\"1\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PredictorCommandTest, ::testing::ValuesIn(kCalls));
@@ -119,6 +140,56 @@ TEST(BiasCommands, EnumerationsAreVariantNames) {
   EXPECT_EQ(outcome.value["chi_square"]["recommendation"]["action"], "PlayAggressive");
   EXPECT_EQ(outcome.value["chi_square"]["biased_numbers"][0]["direction"], "Hot");
   EXPECT_EQ(outcome.value["ks_sector"]["dominant_sector"].size(), 9u);
+}
+
+// The evidence command's answer as the page reads it: its fields in order, its defaults, its bounds.
+TEST(BiasEvidenceCommand, AnswersItsFieldsInOrder) {
+  const auto outcome = run_command("get_bias_evidence", {{"history", json::parse("[17,17,17,5,0,26,32]")}, {"draws", 50}});
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  const auto keys_of = [](const auto& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    return keys;
+  };
+  EXPECT_EQ(keys_of(outcome.value),
+            (std::vector<std::string>{"total_spins", "chi_square_value", "chi_square_p_value", "kuiper_statistic",
+                                      "kuiper_p_value", "numbers", "max_count_p_value", "max_count_p_error", "sectors",
+                                      "spins_needed"}));
+  EXPECT_EQ(keys_of(outcome.value["numbers"][0]),
+            (std::vector<std::string>{"number", "observed", "expected", "p_value", "holm_p_value", "edge_probability",
+                                      "posterior_mean", "credible_low", "credible_high"}));
+  EXPECT_EQ(keys_of(outcome.value["sectors"][0]),
+            (std::vector<std::string>{"name", "numbers", "observed", "expected", "break_even", "p_value", "holm_p_value",
+                                      "edge_probability"}));
+  EXPECT_EQ(outcome.value["numbers"][0]["number"], 17);
+  EXPECT_EQ(outcome.value["sectors"].size(), 41u);
+  EXPECT_EQ(outcome.value["sectors"][40]["name"], "n36");
+
+  const auto nothing = run_command("get_bias_evidence", {{"history", json::array()}, {"draws", 1}});
+  ASSERT_TRUE(nothing.ok) << nothing.error;
+  EXPECT_NE(nothing.wire.find(R"("chi_square_value":null)"), std::string::npos);
+  EXPECT_NE(nothing.wire.find(R"("spins_needed":null})"), std::string::npos);
+}
+
+TEST(BiasEvidenceCommand, DrawsAndSeedDefaultToTenThousandAndOne) {
+  const json history = json::parse("[17,17,17,5,0,26,32,4,4,21,2,25,17,34,6,27,13]");
+  const auto missing = run_command("get_bias_evidence", {{"history", history}});
+  const auto null = run_command("get_bias_evidence", {{"history", history}, {"draws", nullptr}, {"seed", nullptr}});
+  const auto given = run_command("get_bias_evidence", {{"history", history}, {"draws", 10000}, {"seed", 1}});
+  const auto other_seed = run_command("get_bias_evidence", {{"history", history}, {"seed", 2}});
+  ASSERT_TRUE(missing.ok && null.ok && given.ok && other_seed.ok);
+  EXPECT_EQ(missing.wire, given.wire);
+  EXPECT_EQ(null.wire, given.wire);
+  EXPECT_NE(other_seed.wire, given.wire);
+}
+
+TEST(BiasEvidenceCommand, TheLargestCallAnswers) {
+  // 100,000 draws over the longest spin list: a draw costs the same whatever the list's length.
+  json history = json::array();
+  for (int i = 0; i < 100000; ++i) history.push_back((i * 7919) % 37);
+  const auto outcome = run_command("get_bias_evidence", {{"history", history}, {"draws", 100000}});
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_EQ(outcome.value["total_spins"], 100000);
 }
 
 }  // namespace

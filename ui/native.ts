@@ -218,6 +218,51 @@ export interface FullBiasAnalysis {
   summary: string;
 }
 
+/** One number's evidence: its exact binomial tail at 1/37, Holm-adjusted across the 37, and the posterior (flat prior) of its chance. */
+export interface NumberEvidence {
+  number: number;
+  observed: number;
+  expected: number;
+  p_value: number;
+  holm_p_value: number;
+  /** Posterior chance that the number beats the break-even of a straight bet, 1/36. */
+  edge_probability: number;
+  posterior_mean: number;
+  credible_low: number;
+  credible_high: number;
+}
+
+/** A named sector ("voisins", "tiers", "orphelins", "zero") or a number's nine pockets ("n17"). */
+export interface SectorEvidence {
+  name: string;
+  numbers: number[];
+  observed: number;
+  expected: number;
+  /** The share at which a straight bet on each of its numbers breaks even: size / 36. */
+  break_even: number;
+  p_value: number;
+  holm_p_value: number;
+  edge_probability: number;
+}
+
+/** The figures behind hot numbers and sectors; null where a list without spins has no statistic. */
+export interface BiasEvidence {
+  total_spins: number;
+  chi_square_value: number | null;
+  chi_square_p_value: number | null;
+  kuiper_statistic: number | null;
+  kuiper_p_value: number | null;
+  /** Most frequent first, then by number. */
+  numbers: NumberEvidence[];
+  /** The family-wise chance that some number reaches the largest count on a fair wheel, with its standard error. */
+  max_count_p_value: number;
+  max_count_p_error: number;
+  /** voisins, tiers, orphelins, zero, then n0 to n36. */
+  sectors: SectorEvidence[];
+  /** Spins a 5 % one-sided test at 80 % power needs to confirm the hottest number's edge; null without an edge. */
+  spins_needed: number | null;
+}
+
 /** Every command of the native table: its arguments and its answer. */
 export interface NativeCommands {
   click_at_position: { args: { x: number; y: number }; result: null };
@@ -264,6 +309,8 @@ export interface NativeCommands {
   detect_bias_sector: { args: { spins: SpinList }; result: SectorBiasResult };
   detect_bias_full: { args: { spins: SpinList }; result: FullBiasAnalysis };
   get_bias_spins_needed: { args: { currentSpins: number }; result: number };
+  /** `draws` fair wheels for the Monte Carlo p-values (1 to 100000, default 10000), from `seed` (default 1). */
+  get_bias_evidence: { args: { history: SpinList; draws?: number; seed?: number }; result: BiasEvidence };
 }
 
 export type CommandName = keyof NativeCommands;
@@ -293,6 +340,7 @@ const everyCommand: Record<CommandName, true> = {
   detect_bias_sector: true,
   detect_bias_full: true,
   get_bias_spins_needed: true,
+  get_bias_evidence: true,
 };
 export const COMMAND_NAMES = Object.keys(everyCommand) as CommandName[];
 

@@ -33,12 +33,12 @@ class FairWheel {
 };
 
 // Calls visit(tally) for `draws` fair tallies of `spins` spins, from the generator seeded with `seed`;
-// `cancel` is asked every 1024 draws.
+// `cancel` is asked every 64 draws (a tenth of a millisecond or so).
 template <class Visit>
 void draw_fair_tallies(uint32_t spins, uint32_t draws, uint64_t seed, const Cancellation& cancel, Visit&& visit) {
   FairWheel wheel(seed);
   for (uint32_t i = 0; i < draws; ++i) {
-    if (i % 1024 == 0) cancel.check();
+    if (i % 64 == 0) cancel.check();
     visit(wheel.tally(spins));
   }
 }
