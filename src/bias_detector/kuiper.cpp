@@ -17,8 +17,14 @@ KuiperStatistic kuiper_statistic(const PocketCounts& by_position) {
   int at_highest = kPockets - 1, at_lowest = kPockets - 1;
   for (int j = 0; j < kPockets; ++j) {
     t += kPockets * static_cast<int64_t>(by_position[j]) - m;
-    if (t > highest) highest = t, at_highest = j;
-    if (t < lowest) lowest = t, at_lowest = j;
+    if (t > highest) {
+      highest = t;
+      at_highest = j;
+    }
+    if (t < lowest) {
+      lowest = t;
+      at_lowest = j;
+    }
   }
   k.d_plus = highest;
   k.d_minus = -lowest;
@@ -50,7 +56,7 @@ KuiperTest kuiper_test(const PocketCounts& by_position, const Cancellation& canc
   // exceed the ((draws + 1) / 20)-th largest of them.
   const std::size_t allowed = (kKuiperDraws + 1) / 20 - 1;
   std::nth_element(fair.begin(), fair.begin() + allowed, fair.end(), std::greater<>());
-  test.critical_value = static_cast<double>(fair[allowed]) / (37.0 * test.statistic.spins);
+  test.critical_value = static_cast<double>(fair[allowed]) / (kPockets * static_cast<double>(test.statistic.spins));
   return test;
 }
 

@@ -26,7 +26,7 @@ struct KuiperStatistic {
   int64_t d_minus = 0;
   int64_t scaled() const { return d_plus + d_minus; }
   uint32_t spins = 0;  // m
-  double value() const { return static_cast<double>(scaled()) / (37.0 * spins); }  // V; not a number for m = 0
+  double value() const { return static_cast<double>(scaled()) / (kPockets * static_cast<double>(spins)); }  // V; NaN for m = 0
   // The arc that holds the excess V: `arc_length` positions from `arc_first` on (0 when V is 0).
   int arc_first = 0;
   int arc_length = 0;
