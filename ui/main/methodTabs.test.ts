@@ -19,15 +19,15 @@ const timeout = 30000;
 
 async function mount() {
   const opened = await openScreen();
-  const view = render(MainScreen, { screen: opened });
+  const rendered = render(MainScreen, { screen: opened });
   await opened.clock.advance(0);
-  const covered = () => [...view.container.querySelectorAll('.table [data-number].covered')].map((c) => Number((c as HTMLElement).dataset.number));
+  const covered = () => [...rendered.container.querySelectorAll('.table [data-number].covered')].map((c) => Number((c as HTMLElement).dataset.number));
   const badges = () => [...screen.getByTestId('ai-numbers').querySelectorAll('.num')].map((b) => Number(b.textContent));
   const click = async (element: Element, detail = 1) => {
     await fireEvent.click(element, { detail });
     await settle();
   };
-  return { ...opened, view, covered, badges, click };
+  return { ...opened, rendered, covered, badges, click };
 }
 
 describe('the IA tab', () => {
@@ -76,7 +76,7 @@ describe('the IA tab', () => {
 
 describe('the Suiveuse tab', () => {
   it('adds the "+💤" candidate, sets the chip rules, and removes a tracked number on a click of its chip', { timeout }, async () => {
-    const { s, play, enable, click } = await mount();
+    const { play, enable, click, view } = await mount();
     await click(screen.getByRole('tab', { name: 'Suiveuse' }));
     await play(1, 2, 3, 4, 5);
     const add = screen.getByTestId('suiveuse-add');
@@ -88,7 +88,8 @@ describe('the Suiveuse tab', () => {
     await fireEvent.change(screen.getByLabelText('+1 jeton après'), { target: { value: '3' } });
     await fireEvent.change(screen.getByLabelText('Max jetons'), { target: { value: '20' } });
     await fireEvent.click(screen.getByLabelText('Garder gagnants'));
-    expect([s.suiveuseTours, s.suiveuseMaxChips, s.suiveuseKeepWinners]).toEqual([3, 20, true]);
+    const suiveuse = () => view('suiveuse');
+    expect([suiveuse().tours, suiveuse().maxChips, suiveuse().keepWinners]).toEqual([3, 20, true]);
     expect(screen.getByText('Garder les numéros gagnants (reset à 1 jeton)')).toBeTruthy();
 
     enable('Suiveuse Pro');
@@ -96,7 +97,7 @@ describe('the Suiveuse tab', () => {
     const chips = screen.getByTestId('tracked-numbers');
     expect(within(chips).getAllByRole('button').map((b) => b.textContent)).toEqual(['0x2', '7', '8', '9']);
     await click(within(chips).getByText('8'));
-    expect(s.trackedNumbers.map((t) => t.n)).toEqual([0, 7, 9]);
+    expect(suiveuse().tracked.map((t) => t.n)).toEqual([0, 7, 9]);
     await click(screen.getByLabelText('Effacer les numéros suivis'));
     expect(within(chips).queryAllByRole('button')).toEqual([]);
   });

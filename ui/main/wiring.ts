@@ -12,22 +12,23 @@ import { type NativeClient, nativeClient } from '../native';
 import { type Calibration, calibration } from '../stores';
 import { type Models, adaptiveEngine, createModels } from './sniper/models/models';
 import type { RandomSource } from './game/platform';
-import { type AiActions, createAi } from './ai/engine';
+import { type AiActions, type AiView, createAi } from './ai/engine';
 import { type Analysis, createAnalysis } from './analysis/panel';
-import { SNIPER_NAME } from './game/methods';
+import { SNIPER_NAME } from './game/builtin';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './predictors/nativeCache';
 import { heldByLimit } from './game/observation';
 import { type BetPlacement, createBetPlacement } from './betting/betPlacement';
 import { cloudCopies } from './game/record';
-import { moneyLimitsEngine } from './limits/limits';
+import { type LimitsView, moneyLimitsEngine } from './limits/limits';
 import { exportCsv, saveExport } from './components/panels';
-import { coreEngines } from './game/play';
+import { coreEngines } from './game/coreEngines';
+import { type SpinEngine, type SpinSteps, enginesOf } from './game/engine';
 import { type Session, type SessionDeps, createSession } from './session/session';
 import { type Simulation, createSimulation } from './simulation/simulation';
-import { type Sniper, type SniperActions, createSniper } from './sniper/engine';
-import { type SuiveuseActions, createSuiveuse } from './suiveuse/suiveuse';
+import { type Sniper, type SniperActions, type SniperView, createSniper } from './sniper/engine';
+import { type SuiveuseActions, type SuiveuseView, createSuiveuse } from './suiveuse/engine';
 import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './predictors/trackers';
-import { spinUndoEngine } from './game/undo';
+import { type UndoView, spinUndoEngine } from './game/undo';
 import { type SpinLog, createSpinLog } from './spinlog/spinLog';
 import type { CloudService } from '../cloud/service';
 
@@ -59,8 +60,19 @@ export interface ScreenActions {
   spinLog?: SpinLog;
 }
 
+/** What the screen shows of the engines, under the names it reads them by. */
+export interface ScreenViews {
+  undo: UndoView;
+  limits: LimitsView;
+  sniper: SniperView;
+  ai: AiView;
+  suiveuse: SuiveuseView;
+}
+
+export type ScreenSession = Session<ScreenViews>;
+
 export interface MainScreen {
-  session: Session;
+  session: ScreenSession;
   actions: ScreenActions;
 }
 
@@ -71,7 +83,7 @@ export interface Predictors {
   models: Models;
 }
 
-export interface MainScreenDeps extends Omit<SessionDeps, 'engines'> {
+export interface MainScreenDeps extends Omit<SessionDeps, 'steps' | 'alongside' | 'views'> {
   /** The native side, or null outside the app (its commands are then skipped). */
   native: NativeClient | null;
   /** Uniform draws in [0, 1): the models' sampling, the simulated spins, the jitter between clicks, the "+💤" draw. */
@@ -98,7 +110,8 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
   });
   const ai = createAi({ trackers, cache, session: () => session });
   const suiveuse = createSuiveuse({ trackers, cache, clock, random, session: () => session });
-  const undo = spinUndoEngine();
+  // The undo takes back the engines' own game too (their undoPoint).
+  const undo = spinUndoEngine(() => engines);
   const limits = moneyLimitsEngine();
   let simulating = false;
   const spinLog = createSpinLog({
@@ -120,25 +133,31 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     },
     simulating: () => simulating,
   });
-  // The undo's snapshot comes before any step; the money limits follow the accounting and the outcome runs.
-  // In the order of the spin's steps: the AI's learning (3), the counts (5), the native refresh (5), the
-  // session learning (6), the targeting (7), then the money; the models' outcome update runs before the outcome
-  // runs of the core engines, the AI's strategy and Suiveuse Pro's list after them and the limits; the AI's
-  // regeneration (12) comes before any later generator.
-  const engines = [
-    undo,
-    trackersEngine(trackers),
-    nativeCacheEngine(cache),
-    sessionLearningEngine(trackers),
-    sniper.engine,
-    adaptiveEngine(models),
-    ...coreEngines(),
-    limits,
-    ai.engine,
-    suiveuse.engine,
-    spinLog.engine,
-  ];
-  const session: Session = createSession({ ...deps, engines });
+  const counts = trackersEngine(trackers);
+  const nativeRefresh = nativeCacheEngine(cache);
+  const sessionLearning = sessionLearningEngine(trackers);
+  const modelsOutcome = adaptiveEngine(models);
+  const { accounting, outcomeRuns, observation } = coreEngines();
+  const steps: SpinSteps = {
+    // The undo's snapshot is taken before any engine touches the spin.
+    beforeSpin: [undo, limits, ai.engine],
+    // The counts come before the session learning, which reads them.
+    afterHistory: [undo, counts, nativeRefresh, sessionLearning, sniper.engine],
+    targets: [sniper.engine],
+    whilePaused: [observation, accounting],
+    // The money limits read the accounting's result.
+    account: [accounting, limits],
+    // The models learn the outcome before the runs count it; the limits read the runs.
+    afterOutcome: [modelsOutcome, outcomeRuns, limits, ai.engine, suiveuse.engine],
+    // The AI's regeneration comes before SNIPER's manual run; the log takes the number once the spin is done.
+    afterSpin: [ai.engine, sniper.engine, spinLog.engine],
+  };
+  const engines: readonly SpinEngine[] = enginesOf(steps);
+  const session: ScreenSession = createSession<ScreenViews>({
+    ...deps,
+    steps,
+    views: { undo, limits, sniper: sniper.engine, ai: ai.engine, suiveuse: suiveuse.engine },
+  });
   const wait = (ms: number) => new Promise<void>((resolve) => clock.setTimeout(resolve, ms));
   const simulation = createSimulation({
     isPaused: () => heldByLimit(session.state),

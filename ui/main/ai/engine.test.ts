@@ -2,7 +2,6 @@
 // through the session.
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { setDebugLogging, setLogSink } from '../../log';
-import type { AiView } from './engine';
 import { openScreen, quietGame } from '../testing/screen';
 
 let lines: string[] = [];
@@ -63,7 +62,7 @@ describe('"IA Auto"', () => {
     const { session, actions, play, view } = await openScreen();
     await session.startNewGame(quietGame({ maxHistorySize: 30 }));
     actions.ai!.toggleAuto();
-    expect(view<AiView>('ai')).toMatchObject({ auto: true, count: 13 });
+    expect(view('ai')).toMatchObject({ auto: true, count: 13 });
     await play(...Array.from({ length: 45 }, (_, i) => (i * 5) % 37));
     expect(logged('[Ravoline AI] Smart AI generated:')).toHaveLength(4);
   });
@@ -100,7 +99,7 @@ describe('the weight learning', () => {
     actions.ai!.generate();
     await play(method('Ravoline AI').fixedNumbers.find((n) => n === session.state.lastSpun)!);
     expect(weightsIn(logged('[LEARNING] EMA Weights:').at(-1)!).REP).toEqual({ weight: 11.2, ema: 0.15 });
-    expect(view<AiView>('ai').learning).toBe(true);
+    expect(view('ai').learning).toBe(true);
   });
 });
 
@@ -114,11 +113,11 @@ describe('the strategy switch', () => {
     ai.fixedNumbers = [7, 11];
     enable('Ravoline AI');
     await play(7, 11, 20, 21, 22);
-    expect(view<AiView>('ai')).toMatchObject({ strategy: 'dormant', strategyLabel: '💤DORM' });
+    expect(view('ai')).toMatchObject({ strategy: 'dormant', strategyLabel: '💤DORM' });
     expect(logged('[Ravoline V5] ⚠️ Changement stratégie:')).toEqual(['[Ravoline V5] ⚠️ Changement stratégie: DORMANT']);
     // The strategy shows beside the quality of the next generation.
     actions.ai!.generate();
-    expect(view<AiView>('ai').quality?.label).toBeDefined();
+    expect(view('ai').quality?.label).toBeDefined();
     expect(logged('[Ravoline V5] 13 nums | 💤DORM')).toHaveLength(1);
   });
 });

@@ -18,7 +18,6 @@ import { AiStrategySwitch, AiWeights, type RememberedResult, isDormant, isRepeat
 import type { SpinEngine } from '../game/engine';
 import { type Method, isAi } from '../game/methods';
 import type { NativeCacheView } from '../predictors/nativeCache';
-import type { Session } from '../session/session';
 import type { ScreenState } from '../game/state';
 import type { Trackers } from '../predictors/trackers';
 
@@ -54,12 +53,16 @@ export interface AiActions {
 export interface AiDeps {
   trackers: Pick<Trackers, 'signature' | 'markov' | 'sequences'>;
   cache: Pick<NativeCacheView, 'results'>;
-  /** The screen's session, once it exists. */
-  session: () => Pick<Session, 'state' | 'changed'>;
+  /** The screen's session, once it exists: its state, and the redraw and save after a change. */
+  session: () => { state: ScreenState; changed(): void };
+}
+
+export interface AiEngine extends SpinEngine {
+  view(): AiView;
 }
 
 export interface Ai {
-  engine: SpinEngine;
+  engine: AiEngine;
   actions: AiActions;
 }
 
@@ -129,7 +132,7 @@ export function createAi({ trackers, cache, session }: AiDeps): Ai {
     quality = null;
   }
 
-  const engine: SpinEngine = {
+  const engine: AiEngine = {
     name: 'ai',
     beforeSpin({ state, n }) {
       dormantNumber = isDormant(state.history, n);

@@ -3,7 +3,7 @@
 // trackers, the converging signals and the combined native predictions.
 
 import type { AdvancedPredictionResult, SectorStat } from '../../native';
-import { AI_NAME } from '../game/methods';
+import { isAi } from '../game/methods';
 import { rouletteTypeOf } from '../game/roulette';
 import type { NativeCacheView } from '../predictors/nativeCache';
 import { type ScreenState, chipValue, profit, totalStakeSpent } from '../game/state';
@@ -79,13 +79,14 @@ export function liveSections({ state, covered, trackers, cache }: SectionInput):
   const chip = chipValue(state);
 
   const quality = coverageQuality({ covered, hot: stats.hotNumbers, dormant: stats.dormantNumbers, gapAlerts: stats.maxGapAlerts });
+  const ai = state.methods.find(isAi);
   const multiplier = recoveryMultiplier({
     loss: totalStakeSpent(state) - state.totalReturn,
     coveredCount: covered.size,
     basePayout: rouletteTypeOf(state.rouletteType).basePayout,
     chipValue: chip,
     quality,
-    aiGap: state.gapCounters[AI_NAME] ?? 0,
+    aiGap: ai ? (state.gapCounters[ai.name] ?? 0) : 0,
   });
 
   const markovReady = markov.totalTransitions >= MarkovTracker.MIN_TRANSITIONS;

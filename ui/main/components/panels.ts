@@ -2,7 +2,9 @@
 
 import { log } from '../../log';
 import { pocketColor } from '../../wheel';
+import type { StakePlan } from '../game/engine';
 import { type Glance, type Method, coveredNumbers, gapStats, methodBaseNumbers } from '../game/methods';
+import { followsProgression } from '../game/stake';
 import { formatMoney } from '../../money';
 import { type ScreenState, profit } from '../game/state';
 
@@ -57,14 +59,19 @@ export interface Alert {
 
 const oneDecimal = (x: number) => x.toFixed(1).replace('.', ',');
 
+/**
+ * The alerts of the enabled methods the game stakes by its progression (`stake`, the plan of the next spin,
+ * tells which an engine stakes itself) and of the capital.
+ */
 export function computeAlerts(
   state: ScreenState,
   glance: (method: Method) => Glance = (method) => gapStats(method, state.history, state, state.gapCounters),
+  stake: StakePlan = { contributions: [] },
 ): Alert[] {
   if (state.history.length === 0) return [];
   const alerts: Alert[] = [];
   for (const method of state.methods) {
-    if (!method.enabled || method.kind === 'suiveusePro') continue;
+    if (!method.enabled || !followsProgression(stake, method)) continue;
     const gap = glance(method);
     if (gap.currentGap >= 10) {
       alerts.push({ type: 'warning', method: method.name, message: `Écart de ${gap.currentGap} spins sans gain!` });
@@ -120,7 +127,7 @@ export function currentRun(state: ScreenState): Run | null {
   const covered = new Set<number>();
   for (const method of state.methods) {
     if (!method.enabled) continue;
-    for (const n of methodBaseNumbers(method, state)) covered.add(n);
+    for (const n of methodBaseNumbers(method)) covered.add(n);
     if (state.playZero) covered.add(0);
   }
   if (covered.size === 0 || state.history.length === 0) return null;

@@ -1,29 +1,14 @@
-// One spin turned into money: each enabled method's stake and return, the stake progression, the capital
-// and the stop limits. Every sum goes through addMoney (whole cents).
+// One spin turned into money: each staked method's stake and return, the stake progression, the capital
+// and the stop limits, and their reset when the history is cleared or a new game starts. Every sum goes
+// through addMoney (whole cents).
 
-import { log } from '../../log';
-import { type Method, countSpin, methodNumbers } from './methods';
 import { addMoney, roundMoney } from '../../money';
+import { log } from '../../log';
+import type { ResetReason, Spin, SpinEngine, SpinResult, StakeContribution, StakeOutcome, StakePlan, StopReason } from './engine';
+import { countPausedSpin, countSpin, methodNumbers } from './methods';
 import { highestLevel } from './record';
+import { contributionStake } from './stake';
 import { type ScreenState, chipValue, payout, totalStakeSpent } from './state';
-import { settleTrackedWinner } from '../suiveuse/suiveuse';
-
-/** The numbers a method played on this spin, taken before the number entered the history. */
-export interface SpinSnapshot {
-  played: readonly number[];
-  base: number[];
-}
-
-export type StopReason = 'stop-gain' | 'stop-loss';
-
-export interface SpinResult {
-  stake: number;
-  returned: number;
-  /** Return minus stake, in euros rounded to cents. */
-  net: number;
-  won: boolean;
-  stop: StopReason | null;
-}
 
 /** Reasons the adaptive models may give to drop the classic progression back to x1 (null: keep going). */
 export type DefensiveTest = (targetCount: number) => string | null;
@@ -47,18 +32,6 @@ export function classicCeiling(numbersCounted: number, martingaleMax: number): n
   if (numbersCounted >= 13) return 2;
   if (numbersCounted >= 10) return 3;
   return martingaleMax;
-}
-
-function stakeAndReturn(state: ScreenState, method: Method, n: number, played: readonly number[], pay: number) {
-  const chip = chipValue(state);
-  if (method.kind === 'suiveusePro') {
-    const stake = addMoney(...state.trackedNumbers.map((t) => t.chips * chip));
-    const winner = state.trackedNumbers.find((t) => t.n === n);
-    return { stake, returned: winner ? roundMoney(pay * chip * winner.chips) : 0 };
-  }
-  const m = state.martingaleLevel;
-  const stake = roundMoney(played.length * chip * m);
-  return { stake, returned: played.includes(n) ? roundMoney(pay * chip * m) : 0 };
 }
 
 function progress(
@@ -107,57 +80,58 @@ function progress(
 }
 
 /**
- * Accounts one spin that is not paused. `snapshots` holds the numbers each method played, taken before n
- * entered the history; a method enabled since then has none and is skipped. `previousLastSpun` is the number
- * before n (for the repetition log).
+ * Accounts one spin that is not paused, from `plan`: what each method staked on it (a method the game stakes
+ * plays the numbers it covered before n entered the history, at the stake level as it stands). The
+ * progression moves only when the game staked every method; a method an engine stakes itself is settled by
+ * that engine once every method was counted.
  */
-export function accountSpin(
-  state: ScreenState,
-  n: number,
-  snapshots: Map<Method, SpinSnapshot>,
-  autoTargets: number[],
-  previousLastSpun: number | null,
-  defensiveTest: DefensiveTest,
-): SpinResult {
+export function accountSpin(spin: Spin, plan: StakePlan): SpinResult {
+  const { state, n, snapshots, staking, previousLastSpun } = spin;
   // One multiplier for the whole spin: every method that wins on it is paid the same.
   const pay = payout(state);
+  const chip = chipValue(state);
   const stakes: number[] = [];
   const returns: number[] = [];
+  const settling: { contribution: StakeContribution; outcome: StakeOutcome }[] = [];
   let won = false;
-  let suiveuseWon = false;
 
-  for (const method of state.methods) {
-    const snapshot = snapshots.get(method);
-    if (!method.enabled || !snapshot) continue;
-    const { stake, returned } = stakeAndReturn(state, method, n, snapshot.played, pay);
+  for (const contribution of plan.contributions) {
+    const { method, bets, progression } = contribution;
+    const stake = contributionStake(contribution, state);
+    const chipsOnN = bets.find((bet) => bet.n === n)?.chips ?? 0;
+    const returned = chipsOnN > 0 ? roundMoney(pay * chip * chipsOnN) : 0;
     if (returned > 0) {
       won = true;
       state.bonusMultiplier = 1;
       const net = addMoney(returned, -stake);
-      if (method.kind === 'suiveusePro') {
-        suiveuseWon = true;
-        log.info(`[MONEY] Gain Suiveuse Pro détecté : +${returned}€ (net: ${net}€) | Mise: ${stake}€`);
-      } else {
+      if (progression) {
         const repeat = state.playRepetition && n === previousLastSpun ? ' [RÉPÉTITION x36]' : '';
         log.info(
           `[MONEY] Gain réel détecté${repeat} : +${returned}€ (net: ${net}€) | Mise: ${stake}€ | Multiplicateur: x${state.martingaleLevel}`,
         );
+      } else {
+        log.info(`[MONEY] Gain ${method.name} détecté : +${returned}€ (net: ${net}€) | Mise: ${stake}€`);
       }
     }
     method.stakeSpent = addMoney(method.stakeSpent, stake);
-    countSpin(method, n, snapshot.played, snapshot.base, state, state.gapCounters);
+    // The plan holds the methods that have a snapshot.
+    countSpin(method, n, bets.map((bet) => bet.n), snapshots.get(method)!.base, state.gapCounters);
+    if (!progression) settling.push({ contribution, outcome: { n, stake, returned, won: returned > 0 } });
     stakes.push(stake);
     returns.push(returned);
   }
-  if (suiveuseWon) settleTrackedWinner(state, n);
+  for (const { contribution, outcome } of settling) {
+    staking.ownerOf(contribution.method)?.stake?.settle?.(contribution.method, outcome, state);
+  }
 
   const stake = addMoney(...stakes);
   const returned = addMoney(...returns);
   state.totalReturn = addMoney(state.totalReturn, returned);
   const overallNet = addMoney(state.totalReturn, -totalStakeSpent(state));
 
-  const suiveuseProOn = state.methods.some((m) => m.enabled && m.kind === 'suiveusePro');
-  if (!suiveuseProOn) progress(state, stake, returned, won, autoTargets, defensiveTest);
+  if (plan.contributions.every((c) => c.progression)) {
+    progress(state, stake, returned, won, spin.targeting?.targets ?? [], (count) => spin.defensiveReason(count));
+  }
 
   const net = addMoney(returned, -stake);
   if (stake > 0) {
@@ -183,4 +157,60 @@ export function accountSpin(
     state.accumulatedLoss = 0;
   }
   return { stake, returned, net, won, stop };
+}
+
+/** The methods' hit, miss and gap counts start over; `all` also forgets their longest gap and last hit. */
+function resetMethodCounters(state: ScreenState, all: boolean): void {
+  for (const method of state.methods) {
+    method.hits = 0;
+    method.misses = 0;
+    method.stakeSpent = 0;
+    method.currentGap = 0;
+    method.followTarget = null;
+    if (all) {
+      method.maxGap = 0;
+      method.lastHitTour = 0;
+    }
+  }
+}
+
+/**
+ * The money of a cleared history (the capital stays as it is) or of a new game (the capital starts over from
+ * `capitalOrigin`, set by then); another account's game comes whole from a new state.
+ */
+function resetAccounts(reason: ResetReason, state: ScreenState): void {
+  if (reason === 'account') return;
+  state.totalReturn = 0;
+  state.currentSessionProfit = 0;
+  state.lastReturn = 0;
+  state.lastBet = 0;
+  state.martingaleLevel = 1;
+  state.accumulatedLoss = 0;
+  if (reason === 'clear') {
+    state.lastCapital = state.capitalCurrent;
+    state.gapCounters = {};
+    resetMethodCounters(state, false);
+    return;
+  }
+  state.bonusMultiplier = 1;
+  state.lastCapital = state.capitalOrigin;
+  resetMethodCounters(state, true);
+  state.capitalCurrent = state.capitalOrigin;
+  state.capitalMax = state.capitalOrigin;
+  state.capitalMin = state.capitalOrigin;
+}
+
+/** Stakes, returns, progression, capital and stops; while paused only the gap counters move. */
+export function accountingEngine(): SpinEngine {
+  return {
+    name: 'accounting',
+    whilePaused({ state, n, snapshots }) {
+      for (const [method, snapshot] of snapshots) countPausedSpin(method, n, snapshot.base, state.gapCounters);
+    },
+    account(spin) {
+      spin.stake = spin.staking.plan(spin.state, spin.snapshots);
+      spin.result = accountSpin(spin, spin.stake);
+    },
+    reset: resetAccounts,
+  };
 }

@@ -2,10 +2,11 @@
 // numbers it was played with, so changing a set here never rewrites a stored state.
 
 import { wheelOrder } from '../../wheel';
+import type { MethodKind } from './kinds';
 
 export interface BuiltinMethod {
   name: string;
-  kind: string;
+  kind: MethodKind;
   fixedNumbers: number[];
   maxNumbers?: number;
 }
@@ -177,13 +178,20 @@ const RANKED_SETS: [string, number[]][] = [
   ['PI-100', [1, 5, 14, 15, 18, 22, 24, 25, 27, 31, 32, 36]],
 ];
 
-export function builtinMethods(): BuiltinMethod[] {
+export const AI_NAME = 'Ravoline AI';
+export const SNIPER_NAME = 'SNIPER';
+
+/**
+ * The built-in methods: the two generated sets, the methods the feature engines bring (`featureMethods`, see
+ * `SpinEngine.methods`), the Suiveuse, then the fixed sets.
+ */
+export function builtinMethods(featureMethods: readonly BuiltinMethod[] = []): BuiltinMethod[] {
   return [
-    { name: 'Ravoline AI', kind: 'fixedAI', fixedNumbers: [...AI_START], maxNumbers: 13 },
-    { name: 'SNIPER', kind: 'sniperAI', fixedNumbers: [], maxNumbers: 5 },
-    { name: 'Suiveuse Pro', kind: 'suiveusePro', fixedNumbers: [] },
+    { name: AI_NAME, kind: 'fixedAI', fixedNumbers: [...AI_START], maxNumbers: 13 },
+    { name: SNIPER_NAME, kind: 'sniperAI', fixedNumbers: [], maxNumbers: 5 },
+    ...featureMethods.map((m) => ({ ...m, fixedNumbers: [...m.fixedNumbers] })),
     { name: 'Suiveuse', kind: 'suiveuse', fixedNumbers: [] },
-    ...WHEEL_WINDOWS.map(([name, start]) => ({ name, kind: 'fixed13', fixedNumbers: wheelWindow(start) })),
-    ...[...NAMED_SETS, ...RANKED_SETS].map(([name, numbers]) => ({ name, kind: 'fixed13', fixedNumbers: [...numbers] })),
+    ...WHEEL_WINDOWS.map(([name, start]) => ({ name, kind: 'fixed13' as const, fixedNumbers: wheelWindow(start) })),
+    ...[...NAMED_SETS, ...RANKED_SETS].map(([name, numbers]) => ({ name, kind: 'fixed13' as const, fixedNumbers: [...numbers] })),
   ];
 }

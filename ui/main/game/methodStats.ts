@@ -14,7 +14,7 @@ import {
   type Method,
   type PlayContext,
   type StatsOf,
-  COUNTED_GAP_KINDS,
+  countsOwnGap,
   currentGap,
   methodNumbers,
   pocketMask,
@@ -167,7 +167,7 @@ export function createMethodStats(source: MethodStatsSource) {
     const theo = (walk.numbers.size / 37) * 100;
     const actual = walk.length === 0 ? 0 : (walk.hits / walk.length) * 100;
     return {
-      currentGap: COUNTED_GAP_KINDS.has(method.kind) ? (gaps[method.name] ?? 0) : walk.trailing,
+      currentGap: countsOwnGap(method) ? (gaps[method.name] ?? 0) : walk.trailing,
       avgGap: walk.gapCount === 0 ? 0 : walk.gapSum / walk.gapCount,
       maxGap: walk.maxGap,
       theo,

@@ -13,14 +13,17 @@ import {
   restoreMethods,
   toggleMethod,
 } from './methods';
+import { SUIVEUSE_PRO_METHOD } from '../suiveuse/record';
 
 beforeAll(() => setLogSink(null));
+
+/** The methods the feature engines bring: Suiveuse Pro. */
+const FEATURE_METHODS = [SUIVEUSE_PRO_METHOD];
 
 const context = (over: Partial<PlayContext> = {}): PlayContext => ({
   playZero: true,
   playRepetition: true,
   lastSpun: null,
-  trackedNumbers: [],
   ...over,
 });
 const byName = (methods: Method[], name: string) => methods.find((m) => m.name === name)!;
@@ -28,7 +31,7 @@ const indexOf = (methods: Method[], name: string) => methods.findIndex((m) => m.
 const sorted = (numbers: readonly number[]) => [...numbers].sort((a, b) => a - b);
 
 describe('built-in list', () => {
-  const methods = initialMethods();
+  const methods = initialMethods(FEATURE_METHODS);
 
   // 4 generated and follow methods, 20 wheel windows, the 24 other named sets and the 100 ranked sets.
   it('holds 148 disabled methods in their order', () => {
@@ -72,7 +75,7 @@ describe('built-in list', () => {
 
 describe('numbers a method plays', () => {
   it('adds zero and the repetition only once the method is enabled', () => {
-    const douzaine = byName(initialMethods(), 'Douzaine Or');
+    const douzaine = byName(initialMethods(FEATURE_METHODS), 'Douzaine Or');
     const ctx = context({ lastSpun: 17 });
     expect(methodNumbers(douzaine, ctx)).toEqual(douzaine.fixedNumbers);
     douzaine.enabled = true;
@@ -80,7 +83,7 @@ describe('numbers a method plays', () => {
   });
 
   it("follows every change of the extras and of the set, though each set's answer is kept between redraws", () => {
-    const douzaine = byName(initialMethods(), 'Douzaine Or');
+    const douzaine = byName(initialMethods(FEATURE_METHODS), 'Douzaine Or');
     const base = douzaine.fixedNumbers;
     // One method through a sequence of changes, in order: each answer must be worked out again, not kept.
     const steps: { change: () => void; ctx: Partial<PlayContext>; extras: number[] }[] = [
@@ -102,27 +105,22 @@ describe('numbers a method plays', () => {
   });
 
   it('plays nothing for a Suiveuse without a target, and the neighbourhood with one', () => {
-    const methods = initialMethods();
+    const methods = initialMethods(FEATURE_METHODS);
     toggleMethod(methods, indexOf(methods, 'Suiveuse'), null);
     const suiveuse = byName(methods, 'Suiveuse');
     expect(suiveuse.followTarget).toBeNull();
-    expect(methodBaseNumbers(suiveuse, context())).toEqual([]);
+    expect(methodBaseNumbers(suiveuse)).toEqual([]);
     suiveuse.followTarget = 26;
     // 26 is the last pocket: the window wraps to the start of the wheel and already holds 0.
-    expect(methodBaseNumbers(suiveuse, context())).toEqual([29, 7, 28, 12, 35, 3, 26, 0, 32, 15, 19, 4, 21]);
+    expect(methodBaseNumbers(suiveuse)).toEqual([29, 7, 28, 12, 35, 3, 26, 0, 32, 15, 19, 4, 21]);
     suiveuse.followTarget = 13;
-    expect(methodBaseNumbers(suiveuse, context())).toHaveLength(14);
-  });
-
-  it('plays the tracked numbers for Suiveuse Pro', () => {
-    const pro = byName(initialMethods(), 'Suiveuse Pro');
-    expect(methodBaseNumbers(pro, context({ trackedNumbers: [{ n: 8, chips: 2, tour: 1 }] }))).toEqual([8]);
+    expect(methodBaseNumbers(suiveuse)).toHaveLength(14);
   });
 });
 
 describe('exclusivity', () => {
   it('enabling a fixed set leaves it alone with the follow methods and switches SNIPER auto off', () => {
-    const methods = initialMethods();
+    const methods = initialMethods(FEATURE_METHODS);
     for (const name of ['Colonne Beta', 'SNIPER', 'Suiveuse', 'Suiveuse Pro']) byName(methods, name).enabled = true;
     const autoOff = toggleMethod(methods, indexOf(methods, 'Colonne Alpha'), 4);
     expect(methods.filter((m) => m.enabled).map((m) => m.name)).toEqual(['Suiveuse Pro', 'Suiveuse', 'Colonne Alpha']);
@@ -134,14 +132,14 @@ describe('exclusivity', () => {
     ['Ravoline AI', ['SNIPER', 'Douzaine Or'], ['Ravoline AI']],
     ['Suiveuse', ['SNIPER'], ['SNIPER', 'Suiveuse']],
   ])('enabling %s with %j enabled leaves %j', (name, before, after) => {
-    const methods = initialMethods();
+    const methods = initialMethods(FEATURE_METHODS);
     for (const other of before) byName(methods, other).enabled = true;
     toggleMethod(methods, indexOf(methods, name), 5);
     expect(methods.filter((m) => m.enabled).map((m) => m.name)).toEqual(after);
   });
 
   it('disabling touches nothing else', () => {
-    const methods = initialMethods();
+    const methods = initialMethods(FEATURE_METHODS);
     byName(methods, 'Suiveuse').enabled = true;
     byName(methods, 'Douzaine Or').enabled = true;
     expect(toggleMethod(methods, indexOf(methods, 'Douzaine Or'), null)).toBe(false);
@@ -151,7 +149,7 @@ describe('exclusivity', () => {
 
 describe('gap statistics', () => {
   it('counts two hits in a row as a block-0 gap and the trailing miss as the current gap', () => {
-    const only5: Method = { ...initialMethods()[10], fixedNumbers: [5], enabled: false };
+    const only5: Method = { ...initialMethods(FEATURE_METHODS)[10], fixedNumbers: [5], enabled: false };
     // Oldest to newest 5, 5, 7; the history is newest first.
     const stats = gapStats(only5, [7, 5, 5], context(), {});
     expect(stats).toMatchObject({ hits: 2, avgGap: 0, maxGap: 0, currentGap: 1 });
@@ -162,7 +160,7 @@ describe('gap statistics', () => {
   });
 
   it('groups long gaps in the 12+ bucket', () => {
-    const only0: Method = { ...initialMethods()[10], fixedNumbers: [0] };
+    const only0: Method = { ...initialMethods(FEATURE_METHODS)[10], fixedNumbers: [0] };
     const history = [0, ...new Array(15).fill(1), 0, 1, 1, 0];
     const stats = gapStats(only0, history, context(), {});
     expect(stats.gapDist[12]).toBe(1);
@@ -171,13 +169,13 @@ describe('gap statistics', () => {
   });
 
   it('reads the counter for the generated methods', () => {
-    const ai = initialMethods()[0];
+    const ai = initialMethods(FEATURE_METHODS)[0];
     expect(gapStats(ai, [1, 2, 3], context(), { 'Ravoline AI': 7 }).currentGap).toBe(7);
   });
 });
 
 describe('recent performance and detector', () => {
-  const only1To12 = { ...initialMethods()[0], name: 'X', kind: 'fixed13', fixedNumbers: [1] };
+  const only1To12: Method = { ...initialMethods(FEATURE_METHODS)[0], name: 'X', kind: 'fixed13', fixedNumbers: [1] };
 
   it('compares the newer half of the window with the older one', () => {
     // Newest 4 all hits, older 4 all misses.
@@ -193,7 +191,7 @@ describe('recent performance and detector', () => {
   });
 
   it('waits for five numbers, then ranks one method per name with the cloud copy winning', () => {
-    const methods = initialMethods();
+    const methods = initialMethods(FEATURE_METHODS);
     expect(detectorRanking(methods, [1, 2, 3, 4], context(), {}, 'all', 30)).toEqual([]);
     const cloud: Method = { ...byName(methods, 'Douzaine Or'), fixedNumbers: [30], fromFirebase: true, id: 'c1' };
     const ranking = detectorRanking([...methods, cloud], [30, 30, 30, 30, 30], context(), {}, 'all', 30);
@@ -206,7 +204,7 @@ describe('recent performance and detector', () => {
   });
 
   it('shows each method\'s gap as the full statistics count it, the zero and repetition extras included', () => {
-    const methods = initialMethods();
+    const methods = initialMethods(FEATURE_METHODS);
     let seed = 11;
     const history = Array.from({ length: 60 }, () => (seed = (seed * 16807) % 2147483647) % 37);
     for (const ctx of [context({ lastSpun: history[0] }), context({ playZero: false, playRepetition: false })]) {
@@ -219,14 +217,14 @@ describe('recent performance and detector', () => {
 
 describe('cloud methods', () => {
   it('keeps only pocket numbers and picks the kind from the count', () => {
-    const merged = mergeCloudMethods(initialMethods(), [{ id: 'm1', fixedNumbers: [3, 'x', 40, 12] }])!;
+    const merged = mergeCloudMethods(initialMethods(FEATURE_METHODS), [{ id: 'm1', fixedNumbers: [3, 'x', 40, 12] }])!;
     expect(merged.at(-1)).toMatchObject({ name: 'm1', kind: 'fixed13', fixedNumbers: [3, 12], fromFirebase: true, enabled: false });
-    const big = mergeCloudMethods(initialMethods(), [{ id: 'm2', name: 'Large', fixedNumbers: Array.from({ length: 18 }, (_, i) => i) }])!;
+    const big = mergeCloudMethods(initialMethods(FEATURE_METHODS), [{ id: 'm2', name: 'Large', fixedNumbers: Array.from({ length: 18 }, (_, i) => i) }])!;
     expect(big.at(-1)!.kind).toBe('fixed18');
   });
 
   it('replaces the cloud part only when the ids change, keeping enabled states and counters', () => {
-    const first = mergeCloudMethods(initialMethods(), [{ id: 'a', name: 'A', fixedNumbers: [1], enabledDefault: true }])!;
+    const first = mergeCloudMethods(initialMethods(FEATURE_METHODS), [{ id: 'a', name: 'A', fixedNumbers: [1], enabledDefault: true }])!;
     byName(first, 'A').hits = 4;
     expect(mergeCloudMethods(first, [{ id: 'a', name: 'Renamed', fixedNumbers: [2] }])).toBeNull();
     const second = mergeCloudMethods(first, [
@@ -242,8 +240,8 @@ describe('cloud methods', () => {
   });
 
   it('an empty delivery changes nothing without cloud methods and removes them otherwise', () => {
-    expect(mergeCloudMethods(initialMethods(), [])).toBeNull();
-    const withCloud = mergeCloudMethods(initialMethods(), [{ id: 'a', fixedNumbers: [1] }])!;
+    expect(mergeCloudMethods(initialMethods(FEATURE_METHODS), [])).toBeNull();
+    const withCloud = mergeCloudMethods(initialMethods(FEATURE_METHODS), [{ id: 'a', fixedNumbers: [1] }])!;
     expect(mergeCloudMethods(withCloud, [])).toHaveLength(148);
   });
 });
@@ -255,7 +253,7 @@ describe('restoring saved methods', () => {
       { name: 'Old AI name', kind: 'fixedAI', fixedNumbers: [7, 8], enabled: false, maxNumbers: 17 },
       { name: 'Cloud', kind: 'fixed18', fixedNumbers: [5], enabled: false, id: 'c', fromFirebase: true },
       'garbage',
-    ]);
+    ], FEATURE_METHODS);
     expect(methods).toHaveLength(149);
     expect(byName(methods, 'Douzaine Or')).toMatchObject({ fixedNumbers: [1, 2], enabled: true, hits: 3, stakeSpent: 12.5 });
     expect(byName(methods, 'Ravoline AI')).toMatchObject({ kind: 'fixedAI', fixedNumbers: [7, 8], maxNumbers: 17 });
@@ -268,7 +266,7 @@ describe('restoring saved methods', () => {
       { name: 'Douzaine Or', kind: 'fixed13', enabled: true },
       { name: 'Colonne Alpha', kind: 'fixed13', enabled: true },
       { name: 'Suiveuse', kind: 'suiveuse', enabled: true },
-    ]);
+    ], FEATURE_METHODS);
     expect(methods.filter((m) => m.enabled).map((m) => m.name)).toEqual(['Ravoline AI', 'Suiveuse']);
   });
 });

@@ -4,11 +4,12 @@
 
 import { log } from '../../log';
 import { wheelOrder, wheelPosition } from '../../wheel';
-import { builtinMethods } from './builtin';
+import { type BuiltinMethod, builtinMethods } from './builtin';
+import { type MethodKind, isFeatureKind, isFixedKind } from './kinds';
 
 export interface Method {
   name: string;
-  kind: string;
+  kind: MethodKind;
   fixedNumbers: number[];
   enabled: boolean;
   hits: number;
@@ -23,27 +24,17 @@ export interface Method {
   fromFirebase?: boolean;
 }
 
-export interface TrackedNumber {
-  n: number;
-  chips: number;
-  tour: number;
-}
-
 /** What a method's numbers depend on besides the method itself. */
 export interface PlayContext {
   playZero: boolean;
   playRepetition: boolean;
   lastSpun: number | null;
-  trackedNumbers: TrackedNumber[];
 }
 
 /** Current gap per method name, for the methods whose numbers change from spin to spin. */
 export type GapCounters = Record<string, number>;
 
-export const AI_NAME = 'Ravoline AI';
-export const SNIPER_NAME = 'SNIPER';
-
-function blankMethod(name: string, kind: string, fixedNumbers: number[] = []): Method {
+function blankMethod(name: string, kind: MethodKind, fixedNumbers: number[] = []): Method {
   return {
     name,
     kind,
@@ -59,27 +50,12 @@ function blankMethod(name: string, kind: string, fixedNumbers: number[] = []): M
   };
 }
 
-export function initialMethods(): Method[] {
-  return builtinMethods().map((b) => ({
+/** The built-in methods, unplayed; `featureMethods` are those the feature engines bring (see `builtinMethods`). */
+export function initialMethods(featureMethods: readonly BuiltinMethod[] = []): Method[] {
+  return builtinMethods(featureMethods).map((b) => ({
     ...blankMethod(b.name, b.kind, [...b.fixedNumbers]),
     ...(b.maxNumbers !== undefined ? { maxNumbers: b.maxNumbers } : {}),
   }));
-}
-
-/** Kinds "fixed13", "fixed18", and any other kind of a fixed set (they all begin with "fixed"). */
-export function isFixedKind(kind: string): boolean {
-  return kind.startsWith('fixed');
-}
-
-/** A fixed set other than the two generated methods: the sets that exclude each other. */
-export function isAutresMethod(method: Method): boolean {
-  return (
-    isFixedKind(method.kind) &&
-    method.name !== AI_NAME &&
-    method.name !== SNIPER_NAME &&
-    method.kind !== 'suiveuse' &&
-    method.kind !== 'suiveusePro'
-  );
 }
 
 export function isSniper(method: Method): boolean {
@@ -87,11 +63,12 @@ export function isSniper(method: Method): boolean {
 }
 
 export function isAi(method: Method): boolean {
-  return method.kind === 'fixedAI' && method.name === AI_NAME;
+  return method.kind === 'fixedAI';
 }
 
-export function isFollowMethod(method: Method): boolean {
-  return method.kind === 'suiveuse' || method.kind === 'suiveusePro';
+/** A fixed set other than Ravoline AI's generated one: the "Autres" sets, which exclude each other. */
+export function isAutresMethod(method: Method): boolean {
+  return isFixedKind(method.kind) && !isAi(method);
 }
 
 /** The six pockets on each side of the target, the target itself, and 0. */
@@ -105,12 +82,14 @@ function suiveuseNumbers(target: number): number[] {
   return numbers;
 }
 
-/** The set a method plays by its kind, without the zero and repetition extras. */
-export function methodBaseNumbers(method: Method, context: PlayContext): number[] {
-  if (isFixedKind(method.kind) || method.kind === 'sniperAI') return method.fixedNumbers;
-  if (method.kind === 'suiveusePro') return context.trackedNumbers.map((t) => t.n);
-  if (method.kind === 'suiveuse' && method.followTarget !== null) return suiveuseNumbers(method.followTarget);
-  return [];
+/**
+ * The set a method plays by its kind, without the zero and repetition extras: the 13 pockets around the last
+ * number for the Suiveuse, else its numbers (a fixed set's, the AI's or SNIPER's, or those a feature's engine
+ * keeps for its method).
+ */
+export function methodBaseNumbers(method: Method): number[] {
+  if (method.kind !== 'suiveuse') return method.fixedNumbers;
+  return method.followTarget !== null ? suiveuseNumbers(method.followTarget) : [];
 }
 
 /** A fixed set's played numbers as last worked out, with the extras they were worked out with. */
@@ -127,7 +106,7 @@ const masksOfKeptLists = new WeakMap<readonly number[], Uint8Array | null>();
  * the web view reads a frozen array many times slower than a plain one, and every view reads these lists.
  */
 export function methodNumbers(method: Method, context: PlayContext): readonly number[] {
-  const base = methodBaseNumbers(method, context);
+  const base = methodBaseNumbers(method);
   if (base.length === 0) return [];
   const zero = method.enabled && context.playZero;
   const repeat = method.enabled && context.playRepetition ? context.lastSpun : null;
@@ -166,7 +145,7 @@ export function toggleMethod(methods: Method[], index: number, lastSpun: number 
   if (!method) return false;
   method.enabled = !method.enabled;
   if (method.enabled && method.kind === 'suiveuse') method.followTarget = lastSpun;
-  if (!method.enabled || isFollowMethod(method)) return false;
+  if (!method.enabled) return false;
 
   for (const other of methods) {
     if (other === method || !other.enabled) continue;
@@ -183,26 +162,12 @@ export function toggleMethod(methods: Method[], index: number, lastSpun: number 
   return isAutresMethod(method) || isAi(method);
 }
 
-/** Hit, miss and gap bookkeeping of one method on a spin that is not paused. */
-export function countSpin(
-  method: Method,
-  n: number,
-  played: readonly number[],
-  base: number[],
-  context: PlayContext,
-  gaps: GapCounters,
-): void {
+/**
+ * Hit, miss and gap bookkeeping of one method on a spin that is not paused: `played` are the numbers it staked
+ * on, `base` its own numbers (a hit on an extra, the zero or the repetition, does not end its gap).
+ */
+export function countSpin(method: Method, n: number, played: readonly number[], base: readonly number[], gaps: GapCounters): void {
   const gap = gaps[method.name] ?? 0;
-  if (method.kind === 'suiveusePro') {
-    if (context.trackedNumbers.some((t) => t.n === n)) {
-      method.hits += 1;
-      gaps[method.name] = 0;
-    } else if (context.trackedNumbers.length > 0) {
-      method.misses += 1;
-      gaps[method.name] = gap + 1;
-    }
-    return;
-  }
   if (played.length === 0) return;
   if (played.includes(n)) {
     method.hits += 1;
@@ -238,7 +203,13 @@ export interface GapStats {
   gapDist: number[];
 }
 
-export const COUNTED_GAP_KINDS = new Set(['fixedAI', 'sniperAI', 'suiveusePro']);
+/**
+ * The methods whose numbers are replaced from spin to spin (the AI's, SNIPER's, a feature's) keep their gap in
+ * the gap counters; a set that stays (a fixed set, the Suiveuse's neighbours) walks the history for it.
+ */
+export function countsOwnGap(method: Method): boolean {
+  return isAi(method) || isSniper(method) || isFeatureKind(method.kind);
+}
 
 export function gapStats(method: Method, history: number[], context: PlayContext, gaps: GapCounters): GapStats {
   const numbers = new Set(methodNumbers(method, context));
@@ -270,7 +241,7 @@ export function gapStats(method: Method, history: number[], context: PlayContext
   }
   const actual = history.length === 0 ? 0 : (hits / history.length) * 100;
   return {
-    currentGap: COUNTED_GAP_KINDS.has(method.kind) ? (gaps[method.name] ?? 0) : run,
+    currentGap: countsOwnGap(method) ? (gaps[method.name] ?? 0) : run,
     avgGap: gapCount === 0 ? 0 : gapSum / gapCount,
     maxGap,
     theo,
@@ -312,7 +283,7 @@ export function pocketMask(numbers: readonly number[]): Uint8Array {
  * hit, so the detector can rank every method on every spin without the full statistics.
  */
 export function currentGap(method: Method, history: readonly number[], covered: Uint8Array, gaps: GapCounters): number {
-  if (COUNTED_GAP_KINDS.has(method.kind)) return gaps[method.name] ?? 0;
+  if (countsOwnGap(method)) return gaps[method.name] ?? 0;
   let run = 0;
   while (run < history.length && covered[history[run]] !== 1) run += 1;
   return run;
@@ -373,7 +344,7 @@ export function detectorRanking(
   if (history.length < DETECTOR_MIN_SPINS) return [];
   const byName = new Map<string, Method>();
   for (const method of methods) {
-    if (!isFixedKind(method.kind) || method.name === AI_NAME || method.name === SNIPER_NAME) continue;
+    if (!isAutresMethod(method)) continue;
     if (filter === '13' && method.kind !== 'fixed13') continue;
     if (filter === '18' && method.kind !== 'fixed18') continue;
     if (!byName.has(method.name) || method.fromFirebase) byName.set(method.name, method);
@@ -392,9 +363,9 @@ export function detectorRanking(
   return entries.sort((a, b) => b.score - a.score);
 }
 
-/** A method of the fixed-method view's pages: all but the generated methods and Suiveuse Pro. */
+/** A method of the fixed-method view's pages: the fixed sets and the Suiveuse (the others have tabs of their own). */
 export function isListed(method: Method): boolean {
-  return method.name !== AI_NAME && method.name !== SNIPER_NAME && method.kind !== 'suiveusePro';
+  return isAutresMethod(method) || method.kind === 'suiveuse';
 }
 
 /** A method's hit rate over the history and its distance to chance, in percent. */
@@ -430,8 +401,8 @@ function pocketNumbers(value: unknown, limit = Infinity): number[] {
 
 function cloudMethodFrom(doc: CloudMethodDoc, existing: Method | undefined): Method {
   const fixedNumbers = pocketNumbers(doc.fixedNumbers);
-  const kind =
-    typeof doc.kind === 'string' && doc.kind !== '' ? doc.kind : fixedNumbers.length <= 13 ? 'fixed13' : 'fixed18';
+  // A cloud method is a fixed set: a kind that is not one reads as none.
+  const kind = typeof doc.kind === 'string' && isFixedKind(doc.kind) ? doc.kind : fixedNumbers.length <= 13 ? 'fixed13' : 'fixed18';
   return {
     name: typeof doc.name === 'string' && doc.name !== '' ? doc.name : doc.id,
     kind,
@@ -518,26 +489,27 @@ function withSaved(method: Method, saved: SavedRecord): Method {
 }
 
 /**
- * The built-in list with the saved methods laid over it (by name, or by kind for the generated and follow
- * methods), then the saved cloud methods appended. Two or more enabled fixed sets come back all disabled.
+ * The built-in list (with the methods the feature engines bring) with the saved methods laid over it (by name,
+ * or by kind for the generated and follow methods), then the saved cloud methods appended. Two or more enabled
+ * fixed sets come back all disabled.
  */
-export function restoreMethods(saved: unknown): Method[] {
+export function restoreMethods(saved: unknown, featureMethods: readonly BuiltinMethod[] = []): Method[] {
   const records = (Array.isArray(saved) ? saved : []).filter(
     (r): r is SavedRecord => typeof r === 'object' && r !== null && typeof (r as SavedRecord).name === 'string',
   );
   const local = records.filter((r) => r.fromFirebase !== true);
-  const methods = initialMethods().map((method) => {
+  const methods = initialMethods(featureMethods).map((method) => {
     const match =
       local.find((r) => r.name === method.name) ??
       (method.kind !== 'fixed13' ? local.find((r) => r.kind === method.kind) : undefined);
     return match ? withSaved(method, match) : method;
   });
   for (const record of records.filter((r) => r.fromFirebase === true)) {
-    const kind = typeof record.kind === 'string' ? record.kind : 'fixed13';
+    const kind = typeof record.kind === 'string' && isFixedKind(record.kind) ? record.kind : 'fixed13';
     methods.push({ ...withSaved(blankMethod(record.name as string, kind), record), fromFirebase: true });
   }
 
-  const enabledFixed = methods.filter((m) => m.enabled && isFixedKind(m.kind) && m.name !== AI_NAME && m.name !== SNIPER_NAME);
+  const enabledFixed = methods.filter((m) => m.enabled && isAutresMethod(m));
   if (enabledFixed.length > 1) for (const method of enabledFixed) method.enabled = false;
   return methods;
 }

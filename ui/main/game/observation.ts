@@ -3,7 +3,6 @@
 // game); it never ends by itself, but a full window of good quality is pointed out to the player.
 
 import { log } from '../../log';
-import type { SpinEngine } from './engine';
 
 export interface Observation {
   on: boolean;
@@ -69,16 +68,6 @@ export function observationStatus(observation: Observation, coveredCount: number
   if (quality === 'inactive') return null;
   const seen = observation.window.length;
   return { quality, label: QUALITY_LABELS[quality], seen, length, readyToResume: quality === 'good' && seen >= length };
-}
-
-/** Watches the covered numbers while play is paused, when observation mode is on. */
-export function observationEngine(): SpinEngine {
-  return {
-    name: 'observation',
-    whilePaused({ state, n, played }) {
-      if (state.observation.on) observe(state.observation, n, played, state.limits.observationSpins);
-    },
-  };
 }
 
 /** The state fields observation mode sets and clears. */

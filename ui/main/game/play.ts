@@ -1,18 +1,19 @@
 // The spin: `onNumber` takes each entered number through the game's steps in their fixed order and hands
 // each step to the engines registered for it. The money and method bookkeeping are engines like the others
-// (coreEngines); what stays here is the order, the history and the hand-offs to the session.
+// (coreEngines.ts); what stays here is the order, the history and the hand-offs to the session.
 
 import { log } from '../../log';
-import { type SpinSnapshot, type StopReason, accountSpin } from './accounting';
-import type { Spin, SpinEngine } from './engine';
-import { type Method, countPausedSpin, methodBaseNumbers, methodNumbers } from './methods';
-import { observationEngine } from './observation';
+import type { Spin, SpinEngine, SpinSnapshot, SpinStep, SpinSteps, Staking, StopReason } from './engine';
+import { type Method, methodBaseNumbers, methodNumbers } from './methods';
 import { isPocket } from './record';
 import { type ScreenState, historyLimit } from './state';
 
 export interface PlayDeps {
   state: ScreenState;
+  steps: SpinSteps;
+  /** Every engine of `steps` (see `enginesOf`). */
   engines: readonly SpinEngine[];
+  staking: Staking;
   /** A stop limit was reached on this spin. */
   stopped(reason: StopReason): void;
   /** The spin's net result, for the cloud queue (not awaited). */
@@ -25,59 +26,22 @@ export interface PlayDeps {
   notify(): void;
 }
 
-/** Stakes, returns, progression, capital and stops; while paused only the gap counters move. */
-export function accountingEngine(): SpinEngine {
-  return {
-    name: 'accounting',
-    whilePaused({ state, n, snapshots }) {
-      for (const [method, snapshot] of snapshots) countPausedSpin(method, n, snapshot.base, state.gapCounters);
-    },
-    account(spin) {
-      const { state, n, snapshots, targeting, previousLastSpun } = spin;
-      spin.result = accountSpin(state, n, snapshots, targeting?.targets ?? [], previousLastSpun, (count) =>
-        spin.defensiveReason(count),
-      );
-    },
-  };
-}
-
-/** Wins and losses in a row, counted when a method other than Suiveuse Pro was in play. */
-export function outcomeRunsEngine(): SpinEngine {
-  return {
-    name: 'outcome-runs',
-    afterOutcome({ state, hit }) {
-      if (!state.methods.some((m) => m.enabled && m.kind !== 'suiveusePro')) return;
-      if (hit) {
-        state.consecutiveWins += 1;
-        state.consecutiveLosses = 0;
-      } else {
-        state.consecutiveLosses += 1;
-        state.consecutiveWins = 0;
-      }
-    },
-  };
-}
-
-/** The engines every game has, in the order their steps need. */
-export function coreEngines(): SpinEngine[] {
-  return [observationEngine(), accountingEngine(), outcomeRunsEngine()];
-}
-
 function snapshotMethods(state: ScreenState): { snapshots: Map<Method, SpinSnapshot>; played: Set<number> } {
   const snapshots = new Map<Method, SpinSnapshot>();
   const played = new Set<number>();
   for (const method of state.methods) {
     if (!method.enabled) continue;
-    const snapshot = { played: methodNumbers(method, state), base: [...methodBaseNumbers(method, state)] };
+    const snapshot = { played: methodNumbers(method, state), base: [...methodBaseNumbers(method)] };
     snapshots.set(method, snapshot);
     for (const p of snapshot.played) played.add(p);
   }
   return { snapshots, played };
 }
 
-export function createPlay({ state, engines, stopped, queueResult, changed, queueSpin, notify }: PlayDeps) {
-  const each = (run: (engine: SpinEngine) => void) => {
-    for (const engine of engines) run(engine);
+export function createPlay({ state, steps, engines, staking, stopped, queueResult, changed, queueSpin, notify }: PlayDeps) {
+  /** Runs a step's hook of every engine registered for it, in their order. */
+  const run = (step: Exclude<SpinStep, 'targets'>, spin: Spin) => {
+    for (const engine of steps[step] ?? []) engine[step]!(spin);
   };
 
   function defensiveReason(targetCount: number): string | null {
@@ -97,32 +61,44 @@ export function createPlay({ state, engines, stopped, queueResult, changed, queu
     try {
       const { snapshots, played } = snapshotMethods(state);
       const previousLastSpun = state.lastSpun;
-      const spin: Spin = { n, state, snapshots, played, previousLastSpun, targeting: null, result: null, hit: false, defensiveReason };
+      const spin: Spin = {
+        n,
+        state,
+        snapshots,
+        played,
+        previousLastSpun,
+        staking,
+        targeting: null,
+        stake: null,
+        result: null,
+        hit: false,
+        defensiveReason,
+      };
 
-      each((e) => e.beforeSpin?.(spin));
+      run('beforeSpin', spin);
 
       state.history = [n, ...state.history].slice(0, historyLimit(state));
       state.tour += 1;
       state.lastSpun = n;
 
-      each((e) => e.afterHistory?.(spin));
+      run('afterHistory', spin);
       if (state.history.length >= 3) {
-        for (const engine of engines) {
-          spin.targeting = engine.targets?.(spin) ?? null;
+        for (const engine of steps.targets ?? []) {
+          spin.targeting = engine.targets!(spin);
           if (spin.targeting) break;
         }
       }
 
       if (state.paused) {
         log.debug(() => '[onNumber] PAUSED - En mode observation');
-        each((e) => e.whilePaused?.(spin));
+        run('whilePaused', spin);
       } else {
-        each((e) => e.account?.(spin));
+        run('account', spin);
         const result = spin.result;
         if (result?.stop) stopped(result.stop);
         if (result && result.net !== 0) queueResult(result.net);
         spin.hit = spin.targeting?.virtualNumbers ? spin.targeting.virtualNumbers.includes(n) : (result?.won ?? false);
-        each((e) => e.afterOutcome?.(spin));
+        run('afterOutcome', spin);
       }
 
       for (const method of state.methods) if (method.kind === 'suiveuse') method.followTarget = n;
@@ -130,7 +106,7 @@ export function createPlay({ state, engines, stopped, queueResult, changed, queu
       drawn = true;
       queueSpin(n);
 
-      each((e) => e.afterSpin?.(spin));
+      run('afterSpin', spin);
     } finally {
       state.busy = false;
       if (!drawn) notify();

@@ -2,7 +2,8 @@
 // copy (`quintar_state`), the cloud copy, `applyState` and the sync's size reductions all go through here, so
 // stored data written by any earlier version still loads and every writer agrees on what a field means.
 
-import { type Method, type TrackedNumber, restoreMethods, savedMethod } from './methods';
+import type { BuiltinMethod } from './builtin';
+import { type Method, restoreMethods, savedMethod } from './methods';
 import { chipValueAt } from './roulette';
 
 export type MartingaleType = 'classic' | 'aggressive';
@@ -28,10 +29,6 @@ export interface GameRecord {
   lastReturn: number;
   lastBet: number;
   methods: Method[];
-  trackedNumbers: TrackedNumber[];
-  suiveuseTours: number;
-  suiveuseMaxChips: number;
-  suiveuseKeepWinners: boolean;
   playZero: boolean;
   playRepetition: boolean;
   limitHistory: boolean;
@@ -64,10 +61,6 @@ export const RECORD_DEFAULTS: Readonly<Omit<GameRecord, 'methods' | 'lastCapital
   currentSessionProfit: 0,
   lastReturn: 0,
   lastBet: 0,
-  trackedNumbers: [],
-  suiveuseTours: 5,
-  suiveuseMaxChips: 10,
-  suiveuseKeepWinners: false,
   playZero: true,
   playRepetition: true,
   limitHistory: true,
@@ -108,20 +101,19 @@ const heldLevel = (value: unknown, ceiling: number) =>
 const flag = (value: unknown, fallback: boolean) => (typeof value === 'boolean' ? value : fallback);
 const pockets = (value: unknown) => (Array.isArray(value) ? value.filter(isPocket) : []);
 
-function trackedNumbers(value: unknown): TrackedNumber[] {
-  if (!Array.isArray(value)) return [];
-  return value
-    .filter((t): t is RawRecord => typeof t === 'object' && t !== null && isPocket(Number((t as RawRecord).n)))
-    .map((t) => ({ n: Number(t.n), chips: level(Number(t.chips ?? 1), 1), tour: count(Number(t.tour ?? 0), 0) }));
-}
+/** The field readers of the record, for the engines' slices: each answers the value when it is in range, else the fallback. */
+export const readers = { count, level, flag };
 
 /** Numbers a saved state keeps: never more than 50. */
 export function savedHistoryLimit(record: Pick<GameRecord, 'maxHistorySize'>): number {
   return Math.min(50, record.maxHistorySize);
 }
 
-/** Reads any stored or cloud record: what is readable and in range is kept, the rest takes its default. */
-export function fromRecord(raw: RawRecord): GameRecord {
+/**
+ * Reads any stored or cloud record: what is readable and in range is kept, the rest takes its default. Its
+ * methods are laid over the built-in ones, with those the feature engines bring (`featureMethods`).
+ */
+export function fromRecord(raw: RawRecord, featureMethods: readonly BuiltinMethod[] = []): GameRecord {
   const d = RECORD_DEFAULTS;
   const capitalCurrent = money(raw.capitalCurrent, d.capitalCurrent);
   const chipIndex = wholeFrom(0, CHIP_COUNT - 1)(raw.chipIndex, d.chipIndex);
@@ -145,11 +137,7 @@ export function fromRecord(raw: RawRecord): GameRecord {
     lastCapital: money(raw.lastCapital, capitalCurrent),
     lastReturn: money(raw.lastReturn, d.lastReturn),
     lastBet: money(raw.lastBet, d.lastBet),
-    methods: restoreMethods(raw.methods),
-    trackedNumbers: trackedNumbers(raw.trackedNumbers),
-    suiveuseTours: level(raw.suiveuseTours, d.suiveuseTours),
-    suiveuseMaxChips: level(raw.suiveuseMaxChips, d.suiveuseMaxChips),
-    suiveuseKeepWinners: flag(raw.suiveuseKeepWinners, d.suiveuseKeepWinners),
+    methods: restoreMethods(raw.methods, featureMethods),
     playZero: flag(raw.playZero, d.playZero),
     playRepetition: flag(raw.playRepetition, d.playRepetition),
     limitHistory: flag(raw.limitHistory, d.limitHistory),
@@ -187,10 +175,6 @@ export function toRecord(game: GameRecord, extra: RawRecord = {}): RawRecord {
     lastReturn: game.lastReturn,
     lastBet: game.lastBet,
     methods: game.methods.map(savedMethod),
-    trackedNumbers: game.trackedNumbers.map((t) => ({ n: t.n, chips: t.chips, tour: t.tour })),
-    suiveuseTours: game.suiveuseTours,
-    suiveuseMaxChips: game.suiveuseMaxChips,
-    suiveuseKeepWinners: game.suiveuseKeepWinners,
     playZero: game.playZero,
     playRepetition: game.playRepetition,
     limitHistory: game.limitHistory,
@@ -203,8 +187,10 @@ export function toRecord(game: GameRecord, extra: RawRecord = {}): RawRecord {
 }
 
 // ---- The cloud copy ------------------------------------------------------------------------------------
-// The cloud document keeps its own documented fallbacks: a field that is missing, zero, empty, false or not
-// a number takes the value below (written this way since the first cloud documents, which must still load).
+// The cloud document keeps its own documented fields and fallbacks: a field that is missing, zero, empty, false
+// or not a number takes the value below (written this way since the first cloud documents, which must still
+// load). Its fields include the tracked numbers and their settings, which a feature engine keeps in its slice of
+// the record.
 
 const CLOUD_FALLBACKS = {
   tour: 0,
@@ -283,12 +269,13 @@ export function enabledMethods(record: RawRecord, limit = Infinity): CloudMethod
   return (list(record.methods) as unknown as CloudMethod[]).filter((m) => m?.enabled).slice(0, limit);
 }
 
-/** The keys of the game's own record (with the new game's bonus multiplier); any other key is an engine's. */
-const GAME_KEYS: ReadonlySet<string> = new Set([...Object.keys(RECORD_DEFAULTS), 'methods', 'lastCapital', 'bonusMultiplier', 'revision']);
-
-/** The engines' slices of a saved record (see `toRecord`): its keys that are not the game's. */
-function engineSlices(record: RawRecord): RawRecord {
-  return Object.fromEntries(Object.entries(record).filter(([key]) => !GAME_KEYS.has(key)));
+/**
+ * The engines' slices of a saved record (see `toRecord`) after the fields the document names: every other key
+ * of the record, but the new game's bonus multiplier, which the cloud copy never keeps.
+ */
+function withEngineSlices(copy: RawRecord, record: RawRecord): RawRecord {
+  for (const [key, value] of Object.entries(record)) if (!(key in copy) && key !== 'bonusMultiplier') copy[key] = value;
+  return copy;
 }
 
 /**
@@ -298,7 +285,7 @@ function engineSlices(record: RawRecord): RawRecord {
  */
 export function cloudCopy(record: RawRecord, spinLimit: number, methodLimit?: number, trackedLimit = 100): RawRecord {
   const f = CLOUD_FALLBACKS;
-  return {
+  return withEngineSlices({
     history: list(record.history).slice(0, spinLimit),
     tour: or(record.tour, f.tour),
     totalReturn: or(record.totalReturn, f.totalReturn),
@@ -331,8 +318,7 @@ export function cloudCopy(record: RawRecord, spinLimit: number, methodLimit?: nu
     lastBet: or(record.lastBet, f.lastBet),
     resetAt: or(record.resetAt, f.resetAt),
     revision: or(record.revision, f.revision),
-    ...engineSlices(record),
-  };
+  }, record);
 }
 
 /** The last resort before the critical record. */

@@ -3,9 +3,9 @@
 import { addMoney, sumMoney } from '../../money';
 import { chipValueAt, effectivePayout } from './roulette';
 import { type Observation, initialObservation } from './observation';
-import { type GapCounters, type Method, type PlayContext, initialMethods, methodNumbers } from './methods';
+import type { BuiltinMethod } from './builtin';
+import { type GapCounters, type PlayContext, initialMethods } from './methods';
 import { DEFAULT_CAPITAL, type GameRecord, RECORD_DEFAULTS } from './record';
-
 
 /** Limits of the loss-management panel; they live as long as the screen and start at these values. */
 export interface LossLimits {
@@ -42,11 +42,12 @@ export interface ScreenState extends GameRecord, PlayContext {
   startDialogOpen: boolean;
 }
 
-export function initialState(): ScreenState {
+/** A new screen's game; `featureMethods` are the built-in methods the feature engines bring. */
+export function initialState(featureMethods: readonly BuiltinMethod[] = []): ScreenState {
   return {
     ...structuredClone(RECORD_DEFAULTS),
     lastCapital: DEFAULT_CAPITAL,
-    methods: initialMethods(),
+    methods: initialMethods(featureMethods),
     bonusMultiplier: 1,
     consecutiveLosses: 0,
     consecutiveWins: 0,
@@ -65,36 +66,12 @@ export function historyLimit(state: ScreenState): number {
   return state.limitHistory ? state.maxHistorySize : 500;
 }
 
-export function chipValue(state: ScreenState): number {
+export function chipValue(state: Pick<ScreenState, 'chipIndex'>): number {
   return chipValueAt(state.chipIndex);
 }
 
 export function payout(state: ScreenState): number {
   return effectivePayout(state.rouletteType, state.bonusMultiplier);
-}
-
-/** Chips staked on each number 0 to 36 by the enabled methods. */
-export function chipsPerNumber(state: ScreenState): number[] {
-  const chips = new Array<number>(37).fill(0);
-  for (const method of state.methods) {
-    if (!method.enabled) continue;
-    if (method.kind === 'suiveusePro') {
-      for (const t of state.trackedNumbers) chips[t.n] += t.chips;
-    } else {
-      for (const n of methodNumbers(method, state)) chips[n] += state.martingaleLevel;
-    }
-  }
-  return chips;
-}
-
-/** Euros staked on the next spin by all enabled methods. */
-export function stakePerSpin(state: ScreenState): number {
-  const chip = chipValue(state);
-  const chipsOf = (m: Method) =>
-    m.kind === 'suiveusePro'
-      ? state.trackedNumbers.reduce((sum, t) => sum + t.chips, 0)
-      : methodNumbers(m, state).length * state.martingaleLevel;
-  return sumMoney(state.methods, (m) => (m.enabled ? chipsOf(m) * chip : 0));
 }
 
 export function totalStakeSpent(state: ScreenState): number {

@@ -1,6 +1,7 @@
 // The full undo of the last spin: the game as it was before that spin (history, capital, profit, progression,
-// method counters, observation) is kept from one spin to the next, so a mistyped number can be taken back
-// whole. "Supprimer le dernier numéro" stays the plain removal of the number.
+// method counters, observation, and what the engines keep of their own game) is kept from one spin to the
+// next, so a mistyped number can be taken back whole. "Supprimer le dernier numéro" stays the plain removal of
+// the number.
 
 import type { SpinEngine } from './engine';
 import type { ScreenState } from './state';
@@ -19,21 +20,29 @@ function gameOf(state: ScreenState): Game {
     // The history and a method's number list are replaced, never changed in place: the copy holds the old ones.
     ...game,
     methods: state.methods.map((m) => ({ ...m })),
-    trackedNumbers: state.trackedNumbers.map((t) => ({ ...t })),
     gapCounters: { ...state.gapCounters },
     observation: { ...observation, window: [...observation.window], hitFlags: [...observation.hitFlags] },
   };
 }
 
+export interface UndoView {
+  /** The last spin can be taken back. */
+  available: boolean;
+}
+
 export interface SpinUndoEngine extends SpinEngine {
-  view(): { available: boolean };
+  view(): UndoView;
   /** Puts the game back as it was before the last spin; false when there is no such spin to take back. */
   undo(state: ScreenState): boolean;
 }
 
-/** Registered first, so that its snapshot is taken before any other engine touches the spin. */
-export function spinUndoEngine(): SpinUndoEngine {
+/**
+ * Registered first, so that its snapshot is taken before any other engine touches the spin. `engines` are the
+ * game's engines: those with an `undoPoint` have their own game taken back with it.
+ */
+export function spinUndoEngine(engines: () => readonly SpinEngine[] = () => []): SpinUndoEngine {
   let before: Game | null = null;
+  let putBack: (() => void)[] = [];
   /** The history the last spin left: any later change of the history (a removal, a restore) ends the undo. */
   let historyAfter: readonly number[] | null = null;
   let state: ScreenState | null = null;
@@ -45,6 +54,7 @@ export function spinUndoEngine(): SpinUndoEngine {
     beforeSpin(spin) {
       state = spin.state;
       before = gameOf(spin.state);
+      putBack = engines().flatMap((engine) => (engine.undoPoint ? [engine.undoPoint()] : []));
       historyAfter = null;
     },
     afterHistory(spin) {
@@ -52,13 +62,16 @@ export function spinUndoEngine(): SpinUndoEngine {
     },
     reset() {
       before = null;
+      putBack = [];
       historyAfter = null;
     },
     view: () => ({ available: available() }),
     undo(target) {
       if (!available() || target.busy || target !== state) return false;
       Object.assign(target, before);
+      for (const back of putBack) back();
       before = null;
+      putBack = [];
       historyAfter = null;
       return true;
     },

@@ -36,8 +36,8 @@ async function playing(over: Partial<NewGameOptions> = {}, native: NativeClient 
   let view: LimitsView = { notice: null, lossBanner: null };
   let undoAvailable = false;
   session.subscribe((v) => {
-    view = v.engines.limits as LimitsView;
-    undoAvailable = (v.engines.undo as { available: boolean }).available;
+    view = v.engines.limits!;
+    undoAvailable = v.engines.undo!.available;
   });
   const play = async (...numbers: number[]) => {
     for (const n of numbers) await session.onNumber(n);

@@ -2,8 +2,8 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../../log';
 import { adaptiveEngine, createModels } from '../sniper/models/models';
+import { coreEngines, coreSteps } from '../game/coreEngines';
 import type { SpinEngine } from '../game/engine';
-import { coreEngines } from '../game/play';
 import { type NewGameOptions, createSession } from '../session/session';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, numbersIn } from '../testing/fakes';
 import { FakeNative } from '../testing/native';
@@ -223,12 +223,13 @@ describe('the ghost spin', () => {
     // Stands for SNIPER's targeting when the sequential test sends it to observation.
     const ghost: SpinEngine = { name: 'ghost targeting', targets: () => ({ targets: [], virtualNumbers }) };
     const clock = new FakeClock();
+    const core = coreEngines();
     const session = createSession({
       storage: new MemoryStorage(),
       clock,
       cloud: new FakeCloud(),
       auth: new FakeAuth(),
-      engines: [ghost, adaptiveEngine(models), ...coreEngines()],
+      steps: { ...coreSteps(core), targets: [ghost], afterOutcome: [adaptiveEngine(models), core.outcomeRuns] },
     });
     session.attach();
     await clock.advance(0);

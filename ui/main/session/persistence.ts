@@ -3,6 +3,7 @@
 // belongs to. Storage, clock and cloud are handed in.
 
 import { log } from '../../log';
+import type { BuiltinMethod } from '../game/builtin';
 import type { SpinEngine } from '../game/engine';
 import type { Clock, PageStorage } from '../game/platform';
 import { type RawRecord, fromRecord, isClearedMarker, isPocket, resetTimeOf, revisionOf, toRecord } from '../game/record';
@@ -40,6 +41,8 @@ export interface PersistenceDeps {
   cloud: GameStateCloud;
   state: ScreenState;
   engines: readonly SpinEngine[];
+  /** The built-in methods the engines bring, laid under a record's methods as the game's own are. */
+  featureMethods: readonly BuiltinMethod[];
   /** The account signed in now, or null. */
   currentUid(): string | null;
   notify(): void;
@@ -77,7 +80,7 @@ function compareSaves(a: Standing, b: Standing): number {
 
 export type Persistence = ReturnType<typeof createPersistence>;
 
-export function createPersistence({ storage, clock, cloud, state, engines, currentUid, notify, defer }: PersistenceDeps) {
+export function createPersistence({ storage, clock, cloud, state, engines, featureMethods, currentUid, notify, defer }: PersistenceDeps) {
   /** Saving starts once the stored state was restored, or once it is known that there is none. */
   let restored = false;
   /** A cloud copy may only be replaced once it has been read in this session. */
@@ -193,7 +196,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
    * already holds it, or it came from the local copy.
    */
   function applyState(raw: RawRecord): void {
-    const saved = fromRecord(raw);
+    const saved = fromRecord(raw, featureMethods);
     state.history = saved.history;
     state.tour = saved.tour;
     state.totalReturn = saved.totalReturn;
@@ -219,10 +222,6 @@ export function createPersistence({ storage, clock, cloud, state, engines, curre
     state.lastCapital = saved.lastCapital;
     state.lastReturn = saved.lastReturn;
     state.lastBet = saved.lastBet;
-    state.trackedNumbers = saved.trackedNumbers;
-    state.suiveuseTours = saved.suiveuseTours;
-    state.suiveuseMaxChips = saved.suiveuseMaxChips;
-    state.suiveuseKeepWinners = saved.suiveuseKeepWinners;
     state.playZero = saved.playZero;
     state.playRepetition = saved.playRepetition;
     state.limitHistory = saved.limitHistory;

@@ -1,9 +1,12 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../../log';
+import { coreEngines, coreSteps } from '../game/coreEngines';
 import type { SpinEngine } from '../game/engine';
-import { coreEngines } from '../game/play';
+import { planStake } from '../game/stake';
+import { createNativeCache } from '../predictors/nativeCache';
+import { createTrackers } from '../predictors/trackers';
+import { createSuiveuse } from '../suiveuse/engine';
 import { type NewGameOptions, RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY, type Session, type SessionView, createSession } from './session';
-import { stakePerSpin } from '../game/state';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from '../testing/fakes';
 
 beforeAll(() => setLogSink(null));
@@ -15,12 +18,32 @@ interface Setup {
   cloud?: FakeCloud;
   clock?: FakeClock;
   signedIn?: boolean;
-  engines?: SpinEngine[];
+  /** Engines of the afterSpin step (generators). */
+  generators?: SpinEngine[];
 }
 
-async function open({ storage = new MemoryStorage(), cloud = new FakeCloud(), clock = new FakeClock(), signedIn = true, engines }: Setup = {}) {
+/**
+ * The core engines, with Suiveuse Pro's method, its stake and its slice of the record (the money rules of its
+ * tracked numbers, without the tracking of the numbers that fall).
+ */
+function gameSteps(clock: FakeClock, session: () => Session, generators: SpinEngine[]) {
+  const core = coreEngines();
+  const { engine: suiveuse } = createSuiveuse({
+    trackers: createTrackers(),
+    cache: createNativeCache({ native: null, clock }),
+    clock,
+    random: () => 0.5,
+    session,
+  });
+  const { name, methods, stake, record, restore, reset } = suiveuse;
+  const proStake: SpinEngine = { name, methods, stake, record, restore, reset };
+  return { steps: { ...coreSteps(core), afterSpin: generators }, alongside: [proStake], suiveuse };
+}
+
+async function open({ storage = new MemoryStorage(), cloud = new FakeCloud(), clock = new FakeClock(), signedIn = true, generators = [] }: Setup = {}) {
   const auth = new FakeAuth(signedIn ? { uid: UID } : null);
-  const session = createSession({ storage, clock, cloud, auth, engines });
+  const { steps, alongside, suiveuse } = gameSteps(clock, () => session, generators);
+  const session = createSession({ storage, clock, cloud, auth, steps, alongside });
   const detach = session.attach();
   await clock.advance(0);
   const enable = (name: string) => session.toggleMethod(session.state.methods.findIndex((m) => m.name === name));
@@ -29,7 +52,7 @@ async function open({ storage = new MemoryStorage(), cloud = new FakeCloud(), cl
     for (const n of numbers) await session.onNumber(n);
     await clock.advance(0);
   };
-  return { session, storage, cloud, clock, auth, detach, enable, method, play, s: session.state };
+  return { session, storage, cloud, clock, auth, detach, enable, method, play, suiveuse, s: session.state };
 }
 
 const game = (over: Partial<NewGameOptions> = {}): NewGameOptions => ({
@@ -41,6 +64,13 @@ const game = (over: Partial<NewGameOptions> = {}): NewGameOptions => ({
   ...over,
 });
 const noExtras = { playZero: false, playRepetition: false };
+
+/** Euros the screen shows as staked on the next spin. */
+function stakeShown(session: Session): number {
+  let stake = 0;
+  session.subscribe((view) => (stake = planStake(view.stake, view.state)))();
+  return stake;
+}
 
 /** The numbers the screen shows as covered. */
 function coveredAfter(session: ReturnType<typeof createSession>): Set<number> {
@@ -54,13 +84,13 @@ describe('a whole game', () => {
     const { session, storage, cloud, clock, enable, play, s } = await open();
     await session.startNewGame(game({ stopGain: 10, stopLoss: -100 }));
     enable('Douzaine Or');
-    expect(stakePerSpin(s)).toBe(13);
+    expect(stakeShown(session)).toBe(13);
 
     await play(20);
     expect(s.capitalCurrent).toBe(87);
     expect(s.martingaleLevel).toBe(2);
     // 1 to 12, 0 and the repeated 20, two chips each.
-    expect(stakePerSpin(s)).toBe(28);
+    expect(stakeShown(session)).toBe(28);
 
     await play(5);
     expect(s.capitalCurrent).toBe(131);
@@ -253,7 +283,7 @@ describe('money rules through the spin handler', () => {
   });
 
   it('Suiveuse Pro keeps the level at x1 and pays its tracked chips', async () => {
-    const { session, enable, play, s } = await open();
+    const { session, enable, play, suiveuse, s } = await open();
     await session.startNewGame(game(noExtras));
     session.applyState({ ...JSON.parse(JSON.stringify({ ...s, methods: [] })), trackedNumbers: [{ n: 30, chips: 2, tour: 0 }] });
     enable('Suiveuse Pro');
@@ -263,7 +293,7 @@ describe('money rules through the spin handler', () => {
     expect(s.capitalCurrent).toBe(100 - 2 * 14);
     await play(30);
     expect(s.capitalCurrent).toBe(100 - 28 - 14 + 72);
-    expect(s.trackedNumbers).toEqual([]);
+    expect(suiveuse.view().tracked).toEqual([]);
     expect(s.martingaleLevel).toBe(1);
   });
 
@@ -271,11 +301,11 @@ describe('money rules through the spin handler', () => {
     const { session, enable, method, play, s } = await open();
     await session.startNewGame(game(noExtras));
     enable('Suiveuse');
-    expect(stakePerSpin(s)).toBe(0);
+    expect(stakeShown(session)).toBe(0);
     await play(17);
     expect(method('Suiveuse')).toMatchObject({ hits: 0, misses: 0, followTarget: 17 });
     expect(s.capitalCurrent).toBe(100);
-    expect(stakePerSpin(s)).toBe(14);
+    expect(stakeShown(session)).toBe(14);
   });
 
   it.each([
@@ -286,7 +316,7 @@ describe('money rules through the spin handler', () => {
     const { session, enable, method, play, s } = await open();
     await session.startNewGame(game());
     enable(name);
-    expect([stakePerSpin(s), [...coveredAfter(session)]]).toEqual([0, []]);
+    expect([stakeShown(session), [...coveredAfter(session)]]).toEqual([0, []]);
     await play(0);
     expect(method(name)).toMatchObject({ hits: 0, misses: 0, stakeSpent: 0 });
     expect([s.capitalCurrent, s.martingaleLevel]).toEqual([100, 1]);
@@ -340,7 +370,7 @@ describe('what the screen is told', () => {
         told!.changed();
       },
     };
-    const { session, play } = await open({ engines: [...coreEngines(), generator] });
+    const { session, play } = await open({ generators: [generator] });
     told = session;
     const views: SessionView[] = [];
     session.subscribe((view) => views.push(view));

@@ -4,7 +4,7 @@
 // browser (wiring.ts builds the page's own).
 
 import { log } from '../../log';
-import type { ResetReason, SpinEngine } from '../game/engine';
+import { type ResetReason, type SpinEngine, type SpinSteps, type StakePlan, enginesOf } from '../game/engine';
 import type { Clock, PageStorage } from '../game/platform';
 import {
   type CloudMethodDoc,
@@ -24,7 +24,9 @@ import {
 } from './persistence';
 import { type MethodStats, createMethodStats } from '../game/methodStats';
 import { enterObservation as startObserving, initialObservation, leaveObservation as stopObserving } from '../game/observation';
-import { coreEngines, createPlay } from '../game/play';
+import { coreSteps } from '../game/coreEngines';
+import { createPlay } from '../game/play';
+import { createStaking } from '../game/stake';
 import { DEFAULT_CAPITAL, type MartingaleType, type RawRecord, savedHistoryLimit } from '../game/record';
 import { type LossLimits, type ScreenState, enabledMethodNames, initialState, totalStakeSpent } from '../game/state';
 
@@ -57,13 +59,20 @@ export interface SessionCloud extends GameStateCloud {
   loadPendingPnl(): unknown[];
 }
 
-export interface SessionDeps {
+/** Where the session takes what each engine shows: an object with a `view`, under the name the screen reads it by. */
+export type ViewSources<V> = { readonly [K in keyof V]: { view(): V[K] } };
+
+export interface SessionDeps<V extends object = object> {
   storage: PageStorage;
   clock: Clock;
   cloud: SessionCloud;
   auth: SessionAuth;
-  /** Every engine of the spin, in the order of their steps; the core engines alone when left out. */
-  engines?: SpinEngine[];
+  /** The engines of the spin under the steps they join; the core engines alone when left out. */
+  steps?: SpinSteps;
+  /** Engines that join no step of the spin (a stake or a slice of the record of their own). */
+  alongside?: readonly SpinEngine[];
+  /** What the screen shows of the engines (`SessionView.engines`). */
+  views?: ViewSources<V>;
   /** Coalesces the writes of the local copy (see persistence.ts); every change writes at once without it. */
   deferLocalWrite?: (write: () => void) => void;
 }
@@ -112,16 +121,18 @@ export interface NewGameOptions {
 }
 
 /** What the screen shows: a copy of the state taken at each change, so every change is a new value. */
-export interface SessionView {
+export interface SessionView<V extends object = object> {
   state: ScreenState;
   user: SignedInUser | null;
   sessions: readonly SessionEntry[];
   coveredNumbers: Set<number>;
-  /** What each engine shows, under its name. */
-  engines: Readonly<Record<string, unknown>>;
+  /** What every enabled method stakes on the next spin. */
+  stake: StakePlan;
+  /** What each engine shows, under its name (none of a screen built without that engine). */
+  engines: Readonly<Partial<V>>;
 }
 
-export interface Session {
+export interface Session<V extends object = object> {
   readonly state: ScreenState;
   readonly user: SignedInUser | null;
   readonly sessions: readonly SessionEntry[];
@@ -130,7 +141,7 @@ export interface Session {
   /** The per-method statistics of the views, kept up to date spin by spin. */
   readonly methodStats: MethodStats;
   /** Store contract: the subscriber gets a view now and after every change. */
-  subscribe(subscriber: (view: SessionView) => void): () => void;
+  subscribe(subscriber: (view: SessionView<V>) => void): () => void;
   onNumber(n: number): Promise<void>;
   undoLastSpin(): void;
   clearHistory(): Promise<void>;
@@ -165,10 +176,14 @@ export interface Session {
   attach(): () => void;
 }
 
-export function createSession(deps: SessionDeps): Session {
+export function createSession<V extends object = object>(deps: SessionDeps<V>): Session<V> {
   const { storage, clock, cloud, auth } = deps;
-  const engines = deps.engines ?? coreEngines();
-  const state: ScreenState = initialState();
+  const steps = deps.steps ?? coreSteps();
+  const engines = enginesOf(steps, deps.alongside);
+  const staking = createStaking(engines);
+  /** The built-in methods the engines bring to the method list. */
+  const featureMethods = engines.flatMap((engine) => engine.methods ?? []);
+  const state: ScreenState = initialState(featureMethods);
 
   let user: SignedInUser | null = null;
   /** The account whose game the screen holds (it stays after a sign-out until another account signs in). */
@@ -177,7 +192,7 @@ export function createSession(deps: SessionDeps): Session {
   let summarySent = false;
   let sessionStart = clock.now();
   let sessions: SessionEntry[] = readSessions();
-  const subscribers = new Set<(view: SessionView) => void>();
+  const subscribers = new Set<(view: SessionView<V>) => void>();
 
   const methodStats = createMethodStats(state);
   const persistence = createPersistence({
@@ -186,6 +201,7 @@ export function createSession(deps: SessionDeps): Session {
     cloud,
     state,
     engines,
+    featureMethods,
     currentUid: () => user?.uid ?? null,
     notify,
     defer: deps.deferLocalWrite,
@@ -202,21 +218,27 @@ export function createSession(deps: SessionDeps): Session {
     }
   }
 
-  function view(): SessionView {
-    const engineViews: Record<string, unknown> = {};
-    for (const engine of engines) if (engine.view) engineViews[engine.name] = engine.view();
+  function engineViews(): Partial<V> {
+    const views: Partial<V> = {};
+    const sources = deps.views;
+    if (sources) for (const name of Object.keys(sources) as (keyof V)[]) views[name] = sources[name].view();
+    return views;
+  }
+
+  function view(): SessionView<V> {
+    const shown: ScreenState = {
+      ...state,
+      methods: state.methods.map((m) => ({ ...m })),
+      limits: { ...state.limits },
+      observation: { ...state.observation },
+    };
     return {
-      state: {
-        ...state,
-        methods: state.methods.map((m) => ({ ...m })),
-        trackedNumbers: state.trackedNumbers.map((t) => ({ ...t })),
-        limits: { ...state.limits },
-        observation: { ...state.observation },
-      },
+      state: shown,
       user,
       sessions,
       coveredNumbers: coveredNumbers(state.methods, state),
-      engines: engineViews,
+      stake: staking.plan(shown),
+      engines: engineViews(),
     };
   }
 
@@ -331,7 +353,7 @@ export function createSession(deps: SessionDeps): Session {
     if (uid) later('[FIREBASE] Erreur PNL (ignorée, calcul local continue):', () => cloud.queuePNLEntry(uid, net));
   }
 
-  const play = createPlay({ state, engines, stopped: recordSessionSummary, queueResult, changed: bump, queueSpin, notify });
+  const play = createPlay({ state, steps, engines, staking, stopped: recordSessionSummary, queueResult, changed: bump, queueSpin, notify });
 
   // The spin itself runs to its end before this returns; callers may await it all the same.
   async function onNumber(n: number): Promise<void> {
@@ -354,37 +376,12 @@ export function createSession(deps: SessionDeps): Session {
     bump();
   }
 
-  function resetMethodCounters(all: boolean): void {
-    for (const method of state.methods) {
-      method.hits = 0;
-      method.misses = 0;
-      method.stakeSpent = 0;
-      method.currentGap = 0;
-      method.followTarget = null;
-      if (all) {
-        method.maxGap = 0;
-        method.lastHitTour = 0;
-      }
-    }
-  }
-
+  /** The history goes; the capital stays, the engines clear what they kept of this history (the accounting's counts). */
   async function clearHistory(): Promise<void> {
     state.history = [];
     state.tour = 0;
-    state.totalReturn = 0;
-    state.currentSessionProfit = 0;
-    state.lastReturn = 0;
-    state.lastBet = 0;
-    state.consecutiveWins = 0;
-    state.consecutiveLosses = 0;
     state.paused = false;
     state.lastSpun = null;
-    state.martingaleLevel = 1;
-    state.accumulatedLoss = 0;
-    state.lastCapital = state.capitalCurrent;
-    state.trackedNumbers = [];
-    state.gapCounters = {};
-    resetMethodCounters(false);
     resetEngines('clear', '[SESSION] Erreur reset:');
     // The cleared state replaces the saved one at once, so the kept capital survives a restart.
     bump();
@@ -414,26 +411,12 @@ export function createSession(deps: SessionDeps): Session {
       persistence.markReset();
     }
 
-    state.totalReturn = 0;
-    state.currentSessionProfit = 0;
-    state.lastReturn = 0;
-    state.lastBet = 0;
     state.paused = false;
-    state.martingaleLevel = 1;
-    state.accumulatedLoss = 0;
-    state.bonusMultiplier = 1;
-    state.lastCapital = state.capitalOrigin;
-    state.consecutiveWins = 0;
-    state.consecutiveLosses = 0;
     state.observation = initialObservation();
+    // The accounting starts the capital over from capitalOrigin.
     resetEngines('new-game', '[NEW SESSION] Erreur reset:');
     log.info('[NEW SESSION] 🔄 Reset complet: profit=0, heatMode=off, AI reset, sniper reset, signature reset, détecteurs reset');
 
-    state.trackedNumbers = [];
-    resetMethodCounters(true);
-    state.capitalCurrent = state.capitalOrigin;
-    state.capitalMax = state.capitalOrigin;
-    state.capitalMin = state.capitalOrigin;
     state.resetAt = new Date(clock.now()).toISOString();
     state.startDialogOpen = false;
     // A new game is something to keep even on a first start with nothing stored; this save replaces the
@@ -448,7 +431,6 @@ export function createSession(deps: SessionDeps): Session {
         totalReturn: 0,
         paused: false,
         martingaleLevel: 1,
-        trackedNumbers: [],
         bonusMultiplier: 1,
         resetAt: state.resetAt,
       };
@@ -576,7 +558,7 @@ export function createSession(deps: SessionDeps): Session {
   /** A different account signed in: the screen starts over on a fresh game and reads that account's own. */
   function startOver(): void {
     persistence.startOver();
-    Object.assign(state, initialState());
+    Object.assign(state, initialState(featureMethods));
     resetEngines('account', '[SESSION] Erreur reset:');
     restoring = null;
     summarySent = false;

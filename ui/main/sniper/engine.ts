@@ -101,8 +101,12 @@ export function fixedCount(method: Method | undefined): number {
   return n !== undefined && (FIXED_COUNTS as readonly number[]).includes(n) ? n : FIXED_COUNTS[0];
 }
 
+export interface SniperEngine extends SpinEngine {
+  view(): SniperView;
+}
+
 export interface Sniper {
-  engine: SpinEngine;
+  engine: SniperEngine;
   actions: SniperActions;
   /** SNIPER's state, for the tests. */
   readonly sniper: SniperState;
@@ -269,7 +273,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     log.info(`[AUTO-SNIPER] Mode ${on ? 'ACTIVÉ' : 'DÉSACTIVÉ'}`);
   }
 
-  const engine: SpinEngine = {
+  const engine: SniperEngine = {
     name: 'sniper',
     afterHistory() {
       spinId += 1;

@@ -2,9 +2,9 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../../log';
 import type { AdvancedPredictionResult, MarkovPredictionResult } from '../../native';
-import type { TrackedNumber } from '../game/methods';
+import { methodBaseNumbers } from '../game/methods';
 import { STATE_KEY } from '../session/session';
-import { type SuiveuseView, addTracked, pickSuiveuseNumber, updateSuiveuseChips } from './suiveuse';
+import { type TrackedNumber, addTracked, pickSuiveuseNumber, updateSuiveuseChips } from './suiveuse';
 import { MemoryStorage } from '../testing/fakes';
 import { seededRandom } from '../testing/random';
 import { openScreen, quietGame } from '../testing/screen';
@@ -35,37 +35,59 @@ describe('updateSuiveuseChips', () => {
 describe('Suiveuse Pro in play', () => {
   it('tracks each number that falls, pays the chips of a tracked winner, and drops it or keeps it at one chip', async () => {
     for (const keep of [false, true]) {
-      const { session, actions, enable, play, s } = await openScreen();
+      const { session, actions, enable, play, view, s } = await openScreen();
       await session.startNewGame(quietGame());
       actions.suiveuse!.setTours(3);
       actions.suiveuse!.setKeepWinners(keep);
       enable('Suiveuse Pro');
       // Nothing tracked: 8 and 20 join the list at tours 1 and 2.
       await play(8, 20);
-      expect(s.trackedNumbers).toEqual([{ n: 8, chips: 1, tour: 1 }, { n: 20, chips: 1, tour: 2 }]);
+      expect(view('suiveuse').tracked).toEqual([{ n: 8, chips: 1, tour: 1 }, { n: 20, chips: 1, tour: 2 }]);
       await play(1, 2);
-      expect(s.trackedNumbers.slice(0, 2)).toEqual([{ n: 8, chips: 2, tour: 1 }, { n: 20, chips: 1, tour: 2 }]);
+      expect(view('suiveuse').tracked.slice(0, 2)).toEqual([{ n: 8, chips: 2, tour: 1 }, { n: 20, chips: 1, tour: 2 }]);
       const capital = s.capitalCurrent;
       // 8 wins: 5 chips staked (two on 8, one on 20, 1 and 2) and 36 × 2 back.
       await play(8);
       expect(s.capitalCurrent).toBe(capital - 5 + 72);
-      expect(s.trackedNumbers.find((t) => t.n === 8)).toEqual(keep ? { n: 8, chips: 1, tour: 5 } : undefined);
-      expect(s.trackedNumbers.map((t) => t.n)).toEqual(keep ? [8, 20, 1, 2] : [20, 1, 2]);
+      expect(view('suiveuse').tracked.find((t) => t.n === 8)).toEqual(keep ? { n: 8, chips: 1, tour: 5 } : undefined);
+      expect(view('suiveuse').tracked.map((t) => t.n)).toEqual(keep ? [8, 20, 1, 2] : [20, 1, 2]);
     }
   });
 
+  it('plays its tracked numbers: they are the numbers of its method', async () => {
+    const { session, enable, method, play } = await openScreen();
+    await session.startNewGame(quietGame());
+    enable('Suiveuse Pro');
+    await play(8, 20);
+    expect(methodBaseNumbers(method('Suiveuse Pro'))).toEqual([8, 20]);
+  });
+
+  it('takes its list back with the full undo of the last spin', async () => {
+    const { session, actions, enable, method, play, view } = await openScreen();
+    await session.startNewGame(quietGame());
+    enable('Suiveuse Pro');
+    await play(8, 20);
+    const before = view('suiveuse').tracked;
+    // 8 wins: it leaves the list.
+    await play(8);
+    expect(view('suiveuse').tracked.map((t) => t.n)).toEqual([20]);
+    actions.undoSpin!();
+    expect(view('suiveuse').tracked).toEqual(before);
+    expect(methodBaseNumbers(method('Suiveuse Pro'))).toEqual([8, 20]);
+  });
+
   it('removes a number, clears the list, and keeps the settings to their choices', async () => {
-    const { session, actions, enable, play, s } = await openScreen();
+    const { session, actions, enable, play, view } = await openScreen();
     await session.startNewGame(quietGame());
     enable('Suiveuse Pro');
     await play(4, 5, 6);
     actions.suiveuse!.remove(5);
-    expect(s.trackedNumbers.map((t) => t.n)).toEqual([4, 6]);
+    expect(view('suiveuse').tracked.map((t) => t.n)).toEqual([4, 6]);
     actions.suiveuse!.setMaxChips(7);
     actions.suiveuse!.setTours(4);
-    expect([s.suiveuseMaxChips, s.suiveuseTours]).toEqual([10, 5]);
+    expect([view('suiveuse').maxChips, view('suiveuse').tours]).toEqual([10, 5]);
     actions.suiveuse!.clear();
-    expect(s.trackedNumbers).toEqual([]);
+    expect(view('suiveuse').tracked).toEqual([]);
   });
 
   it('brings the chips up to date 50 ms after the stored game is restored', async () => {
@@ -78,22 +100,22 @@ describe('Suiveuse Pro in play', () => {
     storage.setItem(STATE_KEY, JSON.stringify({ ...storage.json(STATE_KEY), tour: 20 }));
 
     const again = await openScreen({ storage });
-    expect(again.s.trackedNumbers).toEqual([{ n: 9, chips: 1, tour: 1 }]);
+    expect(again.view('suiveuse').tracked).toEqual([{ n: 9, chips: 1, tour: 1 }]);
     await again.clock.advance(50);
-    expect(again.s.trackedNumbers).toEqual([{ n: 9, chips: 4, tour: 1 }]);
+    expect(again.view('suiveuse').tracked).toEqual([{ n: 9, chips: 4, tour: 1 }]);
     expect(storage.json(STATE_KEY).trackedNumbers).toEqual([{ n: 9, chips: 4, tour: 1 }]);
   });
 
   it('adds the candidate shown on "+💤"', async () => {
-    const { session, actions, play, view, s } = await openScreen();
+    const { session, actions, play, view } = await openScreen();
     await session.startNewGame(quietGame());
     await play(1, 2, 3, 4, 5);
-    const shown = view<SuiveuseView>('suiveuse').candidate();
+    const shown = view('suiveuse').candidate();
     // 0 has never come: the longest gap, the lowest number.
     expect(shown).toBe(0);
     actions.suiveuse!.addCandidate();
-    expect(s.trackedNumbers).toEqual([{ n: 0, chips: 1, tour: 5 }]);
-    expect(view<SuiveuseView>('suiveuse').candidate()).toBe(6);
+    expect(view('suiveuse').tracked).toEqual([{ n: 0, chips: 1, tour: 5 }]);
+    expect(view('suiveuse').candidate()).toBe(6);
   });
 });
 

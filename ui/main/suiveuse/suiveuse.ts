@@ -1,26 +1,31 @@
-// Suiveuse Pro: a growing list of numbers that came out, each staked with more chips the longer it waits.
-// A number that falls while Suiveuse Pro plays joins the list; a tracked number that falls leaves it (or
-// starts again at one chip); the "+💤" button adds the number that has waited longest, helped by the
-// predictors. (Suiveuse, the plain follow method, only follows the last number: methods.ts and play.ts.)
+// Suiveuse Pro's tracked numbers: a growing list of numbers that came out, each staked with more chips the
+// longer it waits. A number that falls while Suiveuse Pro plays joins the list; a tracked number that falls
+// leaves it (or starts again at one chip); the "+💤" button adds the number that has waited longest, helped by
+// the predictors. (Suiveuse, the plain follow method, only follows the last number: game/methods.ts.)
 
 import { log } from '../../log';
 import { POCKETS } from '../../wheel';
-import type { SpinEngine } from '../game/engine';
-import type { TrackedNumber } from '../game/methods';
-import type { NativeCacheView, NativeResults } from '../predictors/nativeCache';
-import type { Clock, RandomSource } from '../game/platform';
+import type { RandomSource } from '../game/platform';
 import { isPocket } from '../game/record';
-import type { Session } from '../session/session';
-import type { ScreenState } from '../game/state';
+import type { NativeResults } from '../predictors/nativeCache';
 import type { Trackers } from '../predictors/trackers';
+
+export interface TrackedNumber {
+  n: number;
+  chips: number;
+  /** The tour at which it was added, or its chips last went back to one. */
+  tour: number;
+}
 
 /** "+1 jeton après" choices (tours) and "Max jetons" choices. */
 export const SUIVEUSE_TOURS = [3, 5, 7, 10, 15] as const;
 export const SUIVEUSE_MAX_CHIPS = [3, 5, 10, 15, 20] as const;
-/** The chips are brought up to date this long after the first restored state. */
-export const INIT_UPDATE_DELAY_MS = 50;
 
-type Tracking = Pick<ScreenState, 'trackedNumbers' | 'tour'>;
+/** The list and the game's tour it is counted against. */
+export interface Tracking {
+  trackedNumbers: TrackedNumber[];
+  tour: number;
+}
 
 /** Appends n with one chip at the current tour; a number already tracked stays as it is. */
 export function addTracked(state: Tracking, n: number): boolean {
@@ -48,7 +53,7 @@ export function resetTracked(state: Tracking, n: number): void {
 }
 
 /** A tracked number that won leaves the list, or with "Garder gagnants" starts again at one chip. */
-export function settleTrackedWinner(state: Tracking & Pick<ScreenState, 'suiveuseKeepWinners'>, n: number): void {
+export function settleTrackedWinner(state: Tracking & { suiveuseKeepWinners: boolean }, n: number): void {
   if (state.suiveuseKeepWinners) resetTracked(state, n);
   else removeTracked(state, n);
 }
@@ -57,7 +62,7 @@ export function settleTrackedWinner(state: Tracking & Pick<ScreenState, 'suiveus
  * One more chip every "+1 jeton après" tours since a number was added (or reset), up to "Max jetons"; chips
  * never go down. Returns whether any number was raised.
  */
-export function updateSuiveuseChips(state: Tracking & Pick<ScreenState, 'suiveuseTours' | 'suiveuseMaxChips'>): boolean {
+export function updateSuiveuseChips(state: Tracking & { suiveuseTours: number; suiveuseMaxChips: number }): boolean {
   const every = Math.max(1, state.suiveuseTours);
   const max = state.suiveuseMaxChips;
   log.debug(() => `[updateSuiveuseChips] Current tour: ${state.tour}, Config: +1 after ${every} tours, max ${max} chips`);
@@ -131,105 +136,4 @@ export function pickSuiveuseNumber(request: CandidateRequest): number {
   if (pick === undefined) return 0;
   if (bonus[pick] > 0) log.debug(() => `[Suiveuse] 📊 ${pick} choisi (écart: ${gaps[pick]} + ${bonus[pick]} bonus)`);
   return pick;
-}
-
-export interface SuiveuseView {
-  /** The number "+💤" adds; worked out only when asked (the tab is shown), once per change. */
-  candidate(): number;
-}
-
-export interface SuiveuseActions {
-  /** "+💤": tracks the candidate shown. */
-  addCandidate(): void;
-  /** A click on a tracked chip. */
-  remove(n: number): void;
-  /** "🗑". */
-  clear(): void;
-  setTours(tours: number): void;
-  setMaxChips(chips: number): void;
-  setKeepWinners(keep: boolean): void;
-}
-
-export interface SuiveuseDeps {
-  trackers: Pick<Trackers, 'signature' | 'markov' | 'sequences'>;
-  cache: Pick<NativeCacheView, 'results'>;
-  clock: Pick<Clock, 'setTimeout'>;
-  random: RandomSource;
-  /** The screen's session, once it exists. */
-  session: () => Pick<Session, 'state' | 'changed'>;
-}
-
-const isPro = (state: ScreenState) => state.methods.find((m) => m.kind === 'suiveusePro');
-
-export function createSuiveuse({ trackers, cache, clock, random, session }: SuiveuseDeps): { engine: SpinEngine; actions: SuiveuseActions } {
-  let initUpdateArmed = true;
-  let memo: { history: readonly number[]; refresh: number; candidate: number } | null = null;
-
-  function candidate(): number {
-    const { state } = session();
-    // Every change of the tracked list or of the history is a new history list or a bumped counter.
-    if (memo?.history !== state.history || memo.refresh !== state.refreshCounter) {
-      const picked = pickSuiveuseNumber({ history: state.history, tracked: state.trackedNumbers, trackers, results: cache.results, random });
-      memo = { history: state.history, refresh: state.refreshCounter, candidate: picked };
-    }
-    return memo.candidate;
-  }
-
-  function initUpdate(): void {
-    const { state, changed } = session();
-    if (state.trackedNumbers.length === 0 || !isPro(state)?.enabled) return;
-    log.info('[Init] Updating Suiveuse chips on load, tour:', state.tour, 'tracked:', state.trackedNumbers.length);
-    if (updateSuiveuseChips(state)) changed();
-  }
-
-  const engine: SpinEngine = {
-    name: 'suiveuse',
-    afterOutcome({ state, n, snapshots }) {
-      const pro = isPro(state);
-      if (!pro?.enabled) return;
-      const won = snapshots.get(pro)?.base.includes(n) ?? false;
-      if (!won) addTracked(state, n);
-      updateSuiveuseChips(state);
-    },
-    restore() {
-      if (!initUpdateArmed) return;
-      initUpdateArmed = false;
-      clock.setTimeout(initUpdate, INIT_UPDATE_DELAY_MS);
-    },
-    reset(reason) {
-      // Another account's game gets its own update once restored.
-      if (reason === 'account') initUpdateArmed = true;
-    },
-    view: (): SuiveuseView => ({ candidate }),
-  };
-
-  const change = (apply: (state: ScreenState) => boolean | void) => {
-    const { state, changed } = session();
-    if (apply(state) !== false) changed();
-  };
-
-  const actions: SuiveuseActions = {
-    addCandidate: () => change((state) => addTracked(state, candidate())),
-    remove: (n) => change((state) => removeTracked(state, n)),
-    clear: () =>
-      change((state) => {
-        state.trackedNumbers = [];
-      }),
-    setTours: (tours) =>
-      change((state) => {
-        if (!SUIVEUSE_TOURS.includes(tours as (typeof SUIVEUSE_TOURS)[number])) return false;
-        state.suiveuseTours = tours;
-      }),
-    setMaxChips: (chips) =>
-      change((state) => {
-        if (!SUIVEUSE_MAX_CHIPS.includes(chips as (typeof SUIVEUSE_MAX_CHIPS)[number])) return false;
-        state.suiveuseMaxChips = chips;
-      }),
-    setKeepWinners: (keep) =>
-      change((state) => {
-        state.suiveuseKeepWinners = keep;
-      }),
-  };
-
-  return { engine, actions };
 }

@@ -2,7 +2,7 @@
 // games through its session and actions.
 
 import type { NewGameOptions } from '../session/session';
-import { buildMainScreen } from '../wiring';
+import { type ScreenViews, buildMainScreen } from '../wiring';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from './fakes';
 import { seededRandom } from './random';
 
@@ -38,10 +38,11 @@ export async function openScreen({ storage = new MemoryStorage(), clock = new Fa
     for (const n of numbers) await session.onNumber(n);
     await clock.advance(0);
   };
-  const view = <T>(engine: string): T => {
-    let seen: T | undefined;
-    session.subscribe((v) => (seen = v.engines[engine] as T))();
-    return seen as T;
+  const view = <K extends keyof ScreenViews>(engine: K): ScreenViews[K] => {
+    let seen: ScreenViews[K] | undefined;
+    session.subscribe((v) => (seen = v.engines[engine]))();
+    if (!seen) throw new Error(`no view of ${engine}`);
+    return seen;
   };
   return { ...screen, session, actions, storage, clock, detach, method, enable, play, view, s: session.state };
 }

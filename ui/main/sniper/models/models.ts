@@ -185,11 +185,11 @@ export function describeVerdict({ reason, logLR, lowerBound, fairRate }: Defensi
 export function adaptiveEngine(models: Models): SpinEngine {
   return {
     name: 'adaptive-models',
-    afterOutcome({ state, n, played, targeting, hit }) {
+    afterOutcome({ state, n, played, targeting, hit, staking }) {
       const virtual = targeting?.virtualNumbers;
       if (!virtual) {
         const enabled = state.methods.filter((m) => m.enabled);
-        if (enabled.length === 0 || enabled.every((m) => m.kind === 'suiveusePro')) return;
+        if (enabled.length === 0 || enabled.every((m) => staking.ownerOf(m))) return;
       } else {
         log.debug(() => `[GHOST VIRTUAL] Spin ${n} | Virtual nums: ${virtual.join(',')} | ${hit ? 'HIT ✅' : 'MISS ❌'} | Bayesian mis à jour`);
       }
