@@ -44,7 +44,7 @@ async function open({ storage = new MemoryStorage(), seed = 5, native = null as 
   };
   /** A number SNIPER does not cover (and not the last one, which would reuse the targets). */
   const miss = () => [...Array(37).keys()].find((n) => !method().fixedNumbers.includes(n) && n !== s.lastSpun)!;
-  const view = () => sniper.engine.view!() as SniperView;
+  const view = () => sniper.engine.view();
   return { ...screen, ...predictors, session, sniper, s, clock, storage, method, play, miss, view, actions: screen.actions.sniper!, screenActions: screen.actions };
 }
 
