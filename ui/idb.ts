@@ -1,4 +1,4 @@
-// IndexedDB's callbacks as promises, for the page's own databases.
+// IndexedDB's callbacks as promises, for every database the page keeps (the spin log, the embedded cloud).
 
 export function requestResult<T>(request: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {

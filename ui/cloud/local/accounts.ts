@@ -3,7 +3,8 @@
 // or a deletion needs, answering with the hosted service's error codes.
 import { log } from '../../log';
 import { CloudError, type CloudUser, type Unsubscribe } from '../service';
-import { ACCOUNTS, META, SESSION_KEY, requestResult, transactionDone, type AccountRecord } from './database';
+import { requestResult, transactionDone } from '../../idb';
+import { ACCOUNTS, META, SESSION_KEY, type AccountRecord } from './database';
 import type { FailureSwitch } from './failures';
 import { randomId } from './values';
 

@@ -1,6 +1,7 @@
 // The embedded cloud's IndexedDB database: three object stores (accounts by address, documents by
-// path, and the kept sign-in), the promise wrappers of its requests, and the load at start, which sets
-// an unreadable database aside and starts a fresh one.
+// path, and the kept sign-in) and the load at start, which sets an unreadable database aside and starts a
+// fresh one.
+import { requestResult } from '../../idb';
 import { log } from '../../log';
 
 export const ACCOUNTS = 'accounts';
@@ -20,21 +21,6 @@ export interface AccountRecord {
 export interface DocumentRecord {
   path: string;
   data: Record<string, unknown>;
-}
-
-export function requestResult<T>(request: IDBRequest<T>): Promise<T> {
-  return new Promise((resolve, reject) => {
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
-}
-
-export function transactionDone(transaction: IDBTransaction): Promise<void> {
-  return new Promise((resolve, reject) => {
-    transaction.oncomplete = () => resolve();
-    transaction.onerror = () => reject(transaction.error);
-    transaction.onabort = () => reject(transaction.error ?? new Error('transaction aborted'));
-  });
 }
 
 function openDatabase(factory: IDBFactory, name: string): Promise<IDBDatabase> {

@@ -16,7 +16,8 @@ import {
   type QuerySnapshot,
   type SetOptions,
 } from '../service';
-import { DOCUMENTS, transactionDone, type DocumentRecord } from './database';
+import { transactionDone } from '../../idb';
+import { DOCUMENTS, type DocumentRecord } from './database';
 import type { FailureSwitch } from './failures';
 import { compareValues, fieldValue, mergeInto, randomId, setField, toRead, toStored } from './values';
 
