@@ -30,6 +30,7 @@ import { type SuiveuseActions, type SuiveuseView, createSuiveuse } from './suive
 import { type Trackers, createTrackers, importHistory, sessionLearningEngine, trackersEngine } from './predictors/trackers';
 import { type UndoView, spinUndoEngine } from './game/undo';
 import { type SpinLog, createSpinLog } from './spinlog/spinLog';
+import { DEFAULT_TABLE_ID } from './spinlog/store';
 import type { CloudService } from '../cloud/service';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
@@ -131,6 +132,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
       trackers.sequences.clear();
       importHistory(trackers, history);
     },
+    useTable: (table) => sniper.useTable(table === DEFAULT_TABLE_ID ? null : table),
     simulating: () => simulating,
   });
   const counts = trackersEngine(trackers);

@@ -2,7 +2,8 @@
 // gated by the sequential test, and the targets become the SNIPER method's numbers for the next spin (the
 // same number twice reuses the last targets; a win locks the winning targets one more spin). Step 13: the
 // dealer-change check and, in manual mode, a new run ("Générer" runs one too). Also the card's switches and
-// modes, the session reset, the slice SNIPER keeps in the saved game and what the card shows.
+// modes, the session reset, the slice SNIPER keeps in the saved game, the table whose memory is live and what
+// the card shows.
 
 import { log } from '../../log';
 import { describeVerdict, defensiveTest, resetSniperSession } from './models/models';
@@ -12,8 +13,8 @@ import type { Clock, PageStorage } from '../game/platform';
 import { isPocket, type RawRecord } from '../game/record';
 import type { ScreenState } from '../game/state';
 import { DealerChangeDetector } from './dealer';
-import { loadMemory, saveMemory } from './memory';
 import { type Cycle, type HeatLock, SniperState, openDealerProfile, resetSession } from './state';
+import { openTableMemory } from './tableMemory';
 import {
   FIXED_COUNTS,
   SNIPER_MODES,
@@ -111,6 +112,11 @@ export interface Sniper {
   /** SNIPER's state, for the tests. */
   readonly sniper: SniperState;
   readonly heatLock: HeatLock | null;
+  /**
+   * Another table is played (null: the default table): SNIPER's memory and the dealer's become that table's;
+   * the game goes on.
+   */
+  useTable(table: string | null): void;
 }
 
 export function createSniper({ sources, storage, clock, state: currentState, changed }: SniperDeps): Sniper {
@@ -129,7 +135,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
   let spinId = 0;
 
   const newDealerKey = () => `partie-${new Date(clock.now()).toISOString()}`;
-  loadMemory(storage, sniper);
+  const memory = openTableMemory(storage, { sniper, detector, learning: trackers.learning, cusum: models.changeDetector }, newDealerKey);
   openDealerProfile(sniper, newDealerKey());
   resetSession(sniper, clock.now());
 
@@ -144,7 +150,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
       mode,
       fixedCount: fixedCount(sniperMethod(state)),
       now: clock.now(),
-      saveMemory: () => saveMemory(storage, sniper),
+      saveMemory: memory.save,
     });
     if (run.heatLock) heatLock = run.heatLock;
     return { ...run, targets: cleanTargets(run.targets) };
@@ -395,6 +401,11 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     sniper,
     get heatLock() {
       return heatLock;
+    },
+    useTable(table) {
+      memory.use(table);
+      // The next number follows the new table's last one, not the number that triggered the last run.
+      trigger = null;
     },
   };
 }

@@ -1,15 +1,19 @@
 // SNIPER's memory in page storage, kept across restarts: the learned mode weights, the follow patterns, the
-// dealer profiles and the success counts per mode. "sniperV4" is the one written; "sniperMemory", an older
-// record, is only read, after it, so that its values win where both exist. What a stored record holds out of
-// shape is skipped value by value: a damaged memory never stops the screen.
+// dealer profiles and the success counts per mode. Each table has its own. The default table's is "sniperV4",
+// the one written, and "sniperMemory", an older record, only read, after it, so that its values win where
+// both exist; another table's is "sniperV4:" and the table's id. What a stored record holds out of shape is
+// skipped value by value: a damaged memory never stops the screen.
 
 import { log } from '../../log';
 import type { PageStorage } from '../game/platform';
 import { isPocket } from '../game/record';
-import { type DealerProfile, type FollowPatterns, KEPT_PROFILES, type SniperState, WEIGHT_MAX, WEIGHT_MIN } from './state';
+import { type DealerProfile, type FollowPatterns, KEPT_PROFILES, SniperState, WEIGHT_MAX, WEIGHT_MIN } from './state';
 
 export const MEMORY_KEY = 'sniperV4';
 export const LEGACY_MEMORY_KEY = 'sniperMemory';
+
+/** The memory's key for a table (null: the default table). */
+export const memoryKeyOf = (table: string | null) => (table === null ? MEMORY_KEY : `${MEMORY_KEY}:${table}`);
 
 export interface SniperMemory {
   modeWeights: Record<string, number>;
@@ -73,10 +77,10 @@ function read(storage: PageStorage, key: string): Raw | null {
   return isObject(record) ? record : null;
 }
 
-/** Reads "sniperV4", then "sniperMemory", into the state (when the screen is created). */
-export function loadMemory(storage: PageStorage, sniper: SniperState): void {
+/** Reads the table's memory into the state: for the default table "sniperV4", then "sniperMemory". */
+export function loadMemory(storage: PageStorage, sniper: SniperState, table: string | null = null): void {
   try {
-    const current = read(storage, MEMORY_KEY);
+    const current = read(storage, memoryKeyOf(table));
     if (current) {
       apply(sniper, current);
       log.info('[SNIPER v5.2] 📂 Mémoire chargée');
@@ -84,6 +88,7 @@ export function loadMemory(storage: PageStorage, sniper: SniperState): void {
   } catch {
     // A damaged current memory is simply not used.
   }
+  if (table !== null) return;
   try {
     const legacy = read(storage, LEGACY_MEMORY_KEY);
     if (legacy) {
@@ -100,11 +105,16 @@ export function memoryOf(sniper: SniperState): SniperMemory {
   return { modeWeights, followPatterns, dealerProfiles, successByMode, totalByMode };
 }
 
-/** Writes "sniperV4"; a storage that refuses the write changes nothing. */
-export function saveMemory(storage: PageStorage, sniper: SniperState): void {
+/** Writes the table's memory ("sniperV4" for the default table); a storage that refuses the write changes nothing. */
+export function saveMemory(storage: PageStorage, sniper: SniperState, table: string | null = null): void {
   try {
-    storage.setItem(MEMORY_KEY, JSON.stringify(memoryOf(sniper)));
+    storage.setItem(memoryKeyOf(table), JSON.stringify(memoryOf(sniper)));
   } catch {
     // Full or unavailable storage: the memory stays in this screen only.
   }
+}
+
+/** The memory's values back to a new player's, before another table's memory is read. */
+export function forgetMemory(sniper: SniperState): void {
+  Object.assign(sniper, memoryOf(new SniperState()));
 }

@@ -9,6 +9,8 @@ import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from '../testing/fakes'
 import { seededRandom } from '../testing/random';
 import { quietGame } from '../testing/screen';
 import { buildMainScreen } from '../wiring';
+import { MEMORY_KEY, memoryOf } from '../sniper/memory';
+import { DEALER_KEY } from '../sniper/tableMemory';
 import { DEFAULT_TABLE_ID, SIMULATION_LOG_ID, openSpinLogStore } from './store';
 
 let uid: string;
@@ -113,6 +115,63 @@ describe('the spin log of the main screen', () => {
     expect(get(again.spinLog).tables.map((t) => t.name)).toEqual(['Table', 'Lightning']);
     await again.play(5);
     expect(await readLog(lightning.id)).toEqual([5, 31, 30]);
+    again.close();
+  });
+
+  it("switches SNIPER's memory and the dealer's with the table, A → B → A, and keeps the game", async () => {
+    const screen = await open();
+    screen.actions.sniper!.setAutomatic(true);
+    // The memories as the screen holds them: SNIPER's learned memory, the dealer profile counted, the
+    // session learning's throws and the CUSUM over the throws.
+    const held = () =>
+      structuredClone({
+        memory: memoryOf(screen.sniper.sniper),
+        profile: screen.sniper.sniper.currentDealerKey,
+        throws: screen.predictors.trackers.learning.signatureDistances,
+        cusum: { ...screen.predictors.models.changeDetector },
+      });
+    const tableA = [7, 28, 12, 35, 3, 26, 0, 32, 15, 19, 4, 21, 2, 25, 17, 34, 6, 27, 13, 36, 11, 30, 8, 23, 10, 5];
+    const tableB = [1, 33, 20, 16, 14, 24, 31, 5, 9, 10, 22, 23, 18, 8, 29, 30, 7, 11, 28, 36, 12, 13, 35, 27];
+    await screen.play(...tableA);
+    const a = held();
+    expect(a.memory.followPatterns).not.toEqual({});
+    expect(a.cusum.count).toBeGreaterThan(0);
+    const capital = screen.session.state.capitalCurrent;
+
+    expect(await screen.spinLog.createTable('Lightning')).toBeNull();
+    const b0 = held();
+    // A table played for the first time starts from a new player's memory, with a new dealer (no profile counted).
+    expect(b0.memory.followPatterns).toEqual({});
+    expect(b0.memory.dealerProfiles).toEqual({});
+    expect(b0.throws).toEqual([]);
+    expect(b0.cusum.count).toBe(0);
+    expect(screen.session.state.capitalCurrent).toBe(capital);
+    expect(screen.storage.json(MEMORY_KEY)).toEqual(a.memory);
+    const dealerA = screen.storage.json(DEALER_KEY);
+    expect(dealerA.baseline).not.toBeNull();
+
+    await screen.play(...tableB);
+    const b = held();
+    expect(b.memory).not.toEqual(a.memory);
+    const lightning = get(screen.spinLog).current!.id;
+
+    await screen.spinLog.switchTable(DEFAULT_TABLE_ID);
+    expect(held()).toEqual(a);
+    const dealerB = screen.storage.json(`${DEALER_KEY}:${lightning}`);
+    expect(screen.storage.json(`${MEMORY_KEY}:${lightning}`)).toEqual(b.memory);
+    await screen.spinLog.switchTable(lightning);
+    expect(held()).toEqual(b);
+    // A's dealer came back whole: written again on leaving, it is what was written the first time.
+    expect(screen.storage.json(DEALER_KEY)).toEqual(dealerA);
+    await screen.spinLog.switchTable(DEFAULT_TABLE_ID);
+    expect(screen.storage.json(`${DEALER_KEY}:${lightning}`)).toEqual(dealerB);
+    await screen.spinLog.switchTable(lightning);
+    screen.close();
+
+    // A restart at the table plays on with that table's SNIPER memory.
+    const again = await open(screen.storage);
+    expect(get(again.spinLog).current!.id).toBe(lightning);
+    expect(memoryOf(again.sniper.sniper)).toEqual(b.memory);
     again.close();
   });
 

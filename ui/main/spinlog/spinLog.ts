@@ -2,7 +2,8 @@
 // log of its own), whatever happens to the game's history; the player names and switches tables, imports a
 // history recorded elsewhere into a table and exports a table's log. A switch of table keeps the game
 // (capital, stakes, stops) and shows the new table's newest numbers in its place. The log opens with the
-// signed-in account and follows it.
+// signed-in account and follows it. Each table has its own memories besides its numbers (SNIPER's, the
+// dealer's): the wiring swaps them when the table played at changes.
 
 import { writable } from 'svelte/store';
 import type { CloudService } from '../../cloud/service';
@@ -56,6 +57,8 @@ export interface SpinLogDeps {
   changed: () => void;
   /** The predictors start over on another table's numbers (newest first). */
   refeed: (history: readonly number[]) => void;
+  /** The table played at is now `table` (a switch, or the account's log opened): its own memories come into play. */
+  useTable: (table: string) => void;
   /** The number being played comes from the simulation. */
   simulating: () => boolean;
   openStore?: (uid: string) => Promise<SpinLogStore>;
@@ -120,6 +123,7 @@ export function createSpinLog(deps: SpinLogDeps) {
       log_ = opened;
       const saved = storage.getItem(tableKey());
       currentId = saved && opened.table(saved) ? saved : DEFAULT_TABLE_ID;
+      deps.useTable(currentId);
       if (cloud) mirror = createLogMirror({ cloud, uid: next, store: opened, timers: clock, restored: refreshView });
       mirror?.changed();
       refreshView();
@@ -152,6 +156,7 @@ export function createSpinLog(deps: SpinLogDeps) {
     if (!log_?.table(id)) return;
     currentId = id;
     storage.setItem(tableKey(), id);
+    deps.useTable(id);
     refreshView();
     await showTable();
     log.info(`[SPINLOG] Table « ${view.current?.name} »: ${view.current?.count} spins`);
