@@ -65,6 +65,10 @@ test("the main screen's dialogs and panels", () =>
     const close = () => click(By.css('[role="dialog"] [aria-label="Fermer"]'));
     await click(byText('▶ Démarrer'));
     await check('start-dialog');
+    // A new table's name, asked for when the table chosen is a new one.
+    await (await driver.findElement(By.css('[data-field="table"]'))).findElement(By.css('option[value=""]')).click();
+    await driver.wait(until.elementLocated(By.css('[data-field="tableName"]')), 5000);
+    await check('start-dialog-new-table');
     await click(inDialog('Annuler'));
     await click(byTitle('Outils'));
     await check('tools');

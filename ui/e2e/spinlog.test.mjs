@@ -2,6 +2,8 @@
 // "Analyse" on the table's whole log (the bias test and the walk-forward, whose 250-number windows the game's
 // history never holds), the log exported through the save dialog and compared with the file, and a switch of
 // tables and back, each showing its own numbers. Screenshots of the tables and the import go to build/screens/.
+// Then a new game started at a new table from "Démarrer", and each table's SNIPER memory and dealer kept
+// through switches, read in the page's storage.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
@@ -117,5 +119,64 @@ test('a file of 2,000 numbers into a new table: the analyses on its log, the log
     await driver.findElement(By.xpath('//*[@data-testid="tables"]//button[.//span[normalize-space()="Salle 2"]]')).click();
     await driver.wait(async () => (await strip(driver))[0] === newest[0], PATIENCE_MS, 'the new table does not show its numbers');
     assert.deepEqual(await strip(driver), newest.slice(0, 50));
+  });
+});
+
+test('a new game at a new table from the start dialog; each table keeps its SNIPER memory and its dealer', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'ravoline-memory-'));
+  await withApp({ env: { HOME: home, XDG_CONFIG_HOME: join(home, '.config') } }, async ({ driver }) => {
+    const stored = (key) => driver.executeScript('return localStorage.getItem(arguments[0])', key);
+    const play = async (numbers) => {
+      for (const n of numbers) await cell(driver, n).click();
+    };
+    const switchTo = async (name) => {
+      await clickInView(driver, await driver.findElement(byTestId('table-button')));
+      await driver.findElement(By.xpath(`//*[@data-testid="tables"]//button[.//span[normalize-space()="${name}"]]`)).click();
+      await driver.wait(async () => (await textOf(driver, 'table-button'))?.includes(name), 5000, `not at « ${name} »`);
+      await driver.findElement(By.css('[role="dialog"] [aria-label="Fermer"]')).click();
+    };
+    await signUp(driver, 'tables@example.org');
+    await waitFor(driver, 'table-button');
+    // SNIPER plays by itself from the third number, counting which number followed which.
+    await play([7, 28, 12, 35, 3, 26, 0, 32, 15, 19]);
+
+    // "Démarrer": the table played at comes chosen; a new one is named there.
+    await button(driver, '▶ Démarrer').click();
+    const select = await driver.findElement(By.css('[data-field="table"]'));
+    assert.equal(await driver.executeScript('return arguments[0].selectedOptions[0].textContent', select), 'Table');
+    await select.findElement(By.css('option[value=""]')).click();
+    await driver.findElement(By.css('[data-field="tableName"]')).sendKeys('Salle 3');
+    const capital = await driver.findElement(By.css('[data-field="capital"]'));
+    await capital.clear();
+    await capital.sendKeys('420');
+    await button(driver, 'Valider & démarrer').click();
+    await driver.wait(async () => (await textOf(driver, 'table-button'))?.includes('Salle 3'), 5000, 'the game did not start at the new table');
+    assert.equal((await driver.findElements(By.css('[role="dialog"]'))).length, 0);
+    assert.equal(await textOf(driver, 'balance'), '420,00');
+    assert.deepEqual(await strip(driver), []);
+
+    // Leaving the first table wrote its memory and its dealer; the new table's is its own.
+    const memoryA = await stored('sniperV4');
+    const dealerA = await stored('rv_dealer');
+    assert.ok(Object.keys(JSON.parse(memoryA).followPatterns).length > 0, 'the first table left no SNIPER memory');
+    assert.ok(JSON.parse(dealerA).throwDistances.length > 0, 'the first table left no dealer');
+    const salle3 = await stored('rv_sniper_table');
+    assert.ok(salle3, 'the live memory is not the new table\'s');
+    await play([1, 33, 20, 16, 14, 24, 31, 9, 22, 18]);
+
+    const balance = await textOf(driver, 'balance');
+    await switchTo('Table');
+    const memoryB = await stored(`sniperV4:${salle3}`);
+    const dealerB = await stored(`rv_dealer:${salle3}`);
+    assert.notEqual(memoryB, memoryA);
+    assert.equal(await stored('rv_sniper_table'), null);
+    // Back and forth with nothing played: each table's memory comes back as it was, and is written again unchanged.
+    await switchTo('Salle 3');
+    assert.equal(await stored('sniperV4'), memoryA);
+    assert.equal(await stored('rv_dealer'), dealerA);
+    await switchTo('Table');
+    assert.equal(await stored(`sniperV4:${salle3}`), memoryB);
+    assert.equal(await stored(`rv_dealer:${salle3}`), dealerB);
+    assert.equal(await textOf(driver, 'balance'), balance);
   });
 });

@@ -1,0 +1,101 @@
+// @vitest-environment jsdom
+// "Démarrer une partie" in the main screen with the player's spin log: the game starts at the table chosen
+// (the one played at, another one, a new one), switched to before the new game; a refused name starts nothing.
+import 'fake-indexeddb/auto';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
+import { get } from 'svelte/store';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { setLogSink } from '../../log';
+import MainScreen from '../MainScreen.svelte';
+import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from '../testing/fakes';
+import { seededRandom } from '../testing/random';
+import { buildMainScreen } from '../wiring';
+
+beforeAll(() => setLogSink(null));
+afterEach(cleanup);
+
+let account = 0;
+
+async function mount() {
+  const clock = new FakeClock();
+  const built = buildMainScreen({
+    storage: new MemoryStorage(),
+    clock,
+    cloud: new FakeCloud(),
+    auth: new FakeAuth({ uid: `starter-${++account}`, email: 'joueur@example.com' }),
+    native: null,
+    random: seededRandom(2),
+  });
+  render(MainScreen, { screen: built });
+  const settle = async () => {
+    await clock.advance(0);
+    for (let i = 0; i < 20; i++) await new Promise((r) => setTimeout(r, 0));
+  };
+  await settle();
+  const spinLog = built.actions.spinLog!;
+  const start = async (fill: (dialog: HTMLElement) => Promise<void>) => {
+    await fireEvent.click(screen.getByText('▶ Démarrer'));
+    const dialog = screen.getByRole('dialog', { name: 'Démarrer une partie' });
+    await fill(dialog);
+    await fireEvent.click(within(dialog).getByText('Valider & démarrer'));
+    await settle();
+    return dialog;
+  };
+  const field = (dialog: HTMLElement, name: string) => dialog.querySelector(`[data-field="${name}"]`) as HTMLInputElement | HTMLSelectElement;
+  return { ...built, spinLog, settle, start, field };
+}
+
+describe('the start dialog', () => {
+  it('starts the game at a new table, refusing a name taken, then at the table chosen, with or without its history', async () => {
+    const { session, spinLog, settle, start, field } = await mount();
+    for (const n of [4, 19]) await session.onNumber(n);
+    await settle();
+
+    // The table played at comes chosen, with the others and a new one.
+    await fireEvent.click(screen.getByText('▶ Démarrer'));
+    let dialog = screen.getByRole('dialog', { name: 'Démarrer une partie' });
+    const select = field(dialog, 'table') as HTMLSelectElement;
+    expect([...select.options].map((o) => o.textContent)).toEqual(['Table', '➕ Nouvelle table…']);
+    expect(select.selectedOptions[0].textContent).toBe('Table');
+    await fireEvent.click(within(dialog).getByLabelText('Fermer'));
+
+    dialog = await start(async (d) => {
+      await fireEvent.change(field(d, 'table'), { target: { value: '' } });
+      await fireEvent.input(field(d, 'tableName'), { target: { value: ' table ' } });
+      await fireEvent.input(field(d, 'capital'), { target: { value: '250' } });
+    });
+    expect(within(dialog).getByRole('alert').textContent).toBe('Une table porte déjà ce nom');
+    expect(session.state.capitalOrigin).not.toBe(250);
+    expect(get(spinLog).current!.name).toBe('Table');
+
+    await fireEvent.input(field(dialog, 'tableName'), { target: { value: 'Évolution 2' } });
+    await fireEvent.click(within(dialog).getByText('Valider & démarrer'));
+    await settle();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByTestId('table-button').textContent).toContain('Évolution 2');
+    expect(session.state.capitalOrigin).toBe(250);
+    expect(session.state.history).toEqual([]);
+    for (const n of [8, 30]) await session.onNumber(n);
+    await settle();
+
+    // Back at the first table, its history kept: its numbers are the game's.
+    await start(async (d) => {
+      const options = [...(field(d, 'table') as HTMLSelectElement).options];
+      expect(options.map((o) => o.textContent)).toEqual(['Table', 'Évolution 2', '➕ Nouvelle table…']);
+      expect((field(d, 'table') as HTMLSelectElement).selectedOptions[0].textContent).toBe('Évolution 2');
+      await fireEvent.change(field(d, 'table'), { target: { value: options[0].value } });
+      await fireEvent.click(within(d).getByLabelText("Conserver l'historique existant"));
+    });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(get(spinLog).current!.name).toBe('Table');
+    expect(session.state.history).toEqual([19, 4]);
+
+    // Without it, the new game at the other table starts with no history, not with that table's numbers.
+    await start(async (d) => {
+      const select = field(d, 'table') as HTMLSelectElement;
+      await fireEvent.change(select, { target: { value: select.options[1].value } });
+    });
+    expect(get(spinLog).current!.name).toBe('Évolution 2');
+    expect(session.state.history).toEqual([]);
+  });
+});
