@@ -14,7 +14,11 @@ struct FakeDesktop : Pointer, Shell {
   std::string refuse_with;          // when set, window requests fail with this text
   std::function<void()> on_wait;    // runs in place of a command's wait (the player moving the pointer, say)
 
+  // One screen over the whole accepted range unless a test lays them out.
+  std::vector<ScreenArea> screen_areas{{-10000, -10000, 20001, 20001}};
+
   std::pair<int, int> position() override { return cursor; }
+  std::vector<ScreenArea> screens() override { return screen_areas; }
   void move_to(int x, int y) override {
     cursor = {x, y};
     calls.push_back("move " + at(cursor));

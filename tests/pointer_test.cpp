@@ -62,6 +62,45 @@ const PointerCall kPointerCalls[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, PointerCommandTest, ::testing::ValuesIn(kPointerCalls));
 
+// Inside the accepted range but on no screen: X would stop the pointer at a screen's edge and click
+// there. Two screens, the primary one and a taller one to its left, leave corners and a strip on none.
+TEST(PointerCommands, APositionOnNoScreenIsRefusedAndNothingIsPosted) {
+  struct Case {
+    const char* name;
+    int x, y;
+    const char* key;  // nullptr when the position is on a screen
+  };
+  const Case cases[] = {
+      {"click_at_position", 0, 0, nullptr},
+      {"click_at_position", 1919, 1079, nullptr},
+      {"click_at_position", -1080, 1919, nullptr},  // the bottom-left corner of the left screen
+      {"move_mouse", -1, 1500, nullptr},
+      {"click_at_position", 9999, 9999, "x"},
+      {"click_at_position", 1920, 0, "x"},
+      {"click_at_position", -1081, 0, "x"},
+      {"click_at_position", 100, 1080, "y"},  // below the primary screen, beside the taller one
+      {"click_at_position", -5, -1, "y"},
+      {"move_mouse", 5000, 5, "x"},
+      {"move_mouse", 0, -9999, "y"},
+  };
+  for (const auto& c : cases) {
+    testing::FakeDesktop desktop;
+    desktop.screen_areas = {{0, 0, 1920, 1080}, {-1080, 0, 1080, 1920}};
+    auto platform = desktop.platform();
+    const auto outcome = dispatch(c.name, json{{"x", c.x}, {"y", c.y}}, platform);
+    const std::string at = std::to_string(c.x) + "," + std::to_string(c.y);
+    if (!c.key) {
+      EXPECT_TRUE(outcome.ok) << c.name << " " << at << ": " << outcome.error;
+      EXPECT_EQ(desktop.calls.at(0), "move " + at);
+      continue;
+    }
+    EXPECT_EQ(outcome.error, std::string("invalid args `") + c.key + "` for command `" + c.name + "`: (" +
+                                 std::to_string(c.x) + ", " + std::to_string(c.y) +
+                                 ") is on no screen (screens: 1920x1080 at 0,0; 1080x1920 at -1080,0)");
+    EXPECT_EQ(desktop.calls, Calls{}) << c.name << " " << at;
+  }
+}
+
 TEST(ClickAtPosition, PressesWhereThePointerIsAfterTheWait) {
   testing::FakeDesktop desktop;
   desktop.on_wait = [&] { desktop.cursor = {300, 200}; };  // the player nudges the mouse

@@ -13,6 +13,7 @@ inline constexpr const char* kNoWindowText = "no Ravoline window in the command 
 class HeadlessDesktop final : public Pointer, public Shell {
  public:
   std::pair<int, int> position() override { refuse(); }
+  std::vector<ScreenArea> screens() override { refuse(); }
   void move_to(int, int) override { refuse(); }
   void press_left() override { refuse(); }
   void release_left() override { refuse(); }

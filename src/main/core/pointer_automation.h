@@ -2,6 +2,7 @@
 // The pointer commands: where the pointer is, moving it and clicking, with the coordinate
 // check that keeps a bad position from ever reaching the desktop.
 #include <chrono>
+#include <string>
 
 #include "platform.h"
 
@@ -15,6 +16,11 @@ inline constexpr std::chrono::milliseconds kClickSettleTime{50};
 
 // Throws CommandFailure when x or y lies outside the accepted range.
 void check_screen_coordinates(int x, int y);
+
+// Throws an ArgumentError of `command` when (x, y) lies on no screen: the pointer would stop at a
+// screen's edge and the click land there instead. It names `x` when no screen spans that column,
+// else `y`.
+void check_on_a_screen(Pointer& pointer, const std::string& command, int x, int y);
 
 void move_mouse(Pointer& pointer, int x, int y);
 

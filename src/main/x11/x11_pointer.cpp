@@ -18,17 +18,35 @@ Display* X11Pointer::display() {
   return display_.get();
 }
 
-std::pair<int, int> X11Pointer::origin() {
+std::vector<X11Pointer::Monitor> X11Pointer::monitors() {
   Display* d = display();
-  if (!has_monitors_) return {0, 0};
+  std::vector<Monitor> found;
+  if (!has_monitors_) return found;
   // Asked on every call: monitors come and go while the program runs.
   int count = 0;
-  XRRMonitorInfo* monitors = XRRGetMonitors(d, DefaultRootWindow(d), True, &count);
-  std::pair<int, int> found{0, 0};
+  XRRMonitorInfo* listed = XRRGetMonitors(d, DefaultRootWindow(d), True, &count);
   for (int i = 0; i < count; ++i)
-    if (monitors[i].primary) found = {monitors[i].x, monitors[i].y};
-  XRRFreeMonitors(monitors);
+    found.push_back({{listed[i].x, listed[i].y, listed[i].width, listed[i].height}, listed[i].primary != 0});
+  XRRFreeMonitors(listed);
   return found;
+}
+
+std::pair<int, int> X11Pointer::origin(const std::vector<Monitor>& monitors) {
+  for (const auto& monitor : monitors)
+    if (monitor.primary) return {monitor.area.x, monitor.area.y};
+  return {0, 0};
+}
+
+std::vector<ScreenArea> X11Pointer::screens() {
+  Display* d = display();
+  const auto listed = monitors();
+  const auto [left, top] = origin(listed);
+  std::vector<ScreenArea> areas;
+  for (const auto& monitor : listed)
+    areas.push_back({monitor.area.x - left, monitor.area.y - top, monitor.area.width, monitor.area.height});
+  // Without monitors to list, the whole root window is the screen.
+  if (areas.empty()) areas.push_back({0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))});
+  return areas;
 }
 
 std::pair<int, int> X11Pointer::position() {
@@ -37,13 +55,13 @@ std::pair<int, int> X11Pointer::position() {
   int root_x, root_y, window_x, window_y;
   unsigned int buttons;
   XQueryPointer(d, DefaultRootWindow(d), &root, &child, &root_x, &root_y, &window_x, &window_y, &buttons);
-  const auto [left, top] = origin();
+  const auto [left, top] = origin(monitors());
   return {root_x - left, root_y - top};
 }
 
 void X11Pointer::move_to(int x, int y) {
   Display* d = display();
-  const auto [left, top] = origin();
+  const auto [left, top] = origin(monitors());
   XTestFakeMotionEvent(d, DefaultScreen(d), left + x, top + y, CurrentTime);
   // Round trip: when the command answers, the server has moved the pointer.
   XSync(d, False);

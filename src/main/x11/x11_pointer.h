@@ -13,6 +13,8 @@ namespace ravoline {
 class X11Pointer final : public Pointer {
  public:
   std::pair<int, int> position() override;
+  // The monitors XRandR lists, else the root window.
+  std::vector<ScreenArea> screens() override;
   // X11 has no separate drag event: a motion carries the held buttons in its state and goes
   // to the window that took the press, which is what a drag is to the receiving client.
   void move_to(int x, int y) override;
@@ -20,10 +22,17 @@ class X11Pointer final : public Pointer {
   void release_left() override;
 
  private:
+  struct Monitor {
+    ScreenArea area;  // in root window coordinates
+    bool primary;
+  };
+
   Display* display();
+  // Empty without RandR 1.5.
+  std::vector<Monitor> monitors();
   // Top-left corner of the primary monitor, in root window coordinates; (0, 0) when the
   // server names no primary monitor.
-  std::pair<int, int> origin();
+  static std::pair<int, int> origin(const std::vector<Monitor>& monitors);
   void post_left_button(bool pressed);
 
   DisplayHandle display_;
