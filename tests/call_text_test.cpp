@@ -88,5 +88,90 @@ TEST(CallText, DeepNestingIsRefused) {
             "found an array");
 }
 
+// The JSON reader stops at a NUL byte: without a check, `{"currentSpins":5}\0garbage` answered 95.
+TEST(CallText, NothingMayFollowTheJsonText) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;  // nullptr for a bridge call
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"get_bias_spins_needed", "{\"currentSpins\":5}\0garbage"s,
+       "invalid args `args` for command `get_bias_spins_needed`: parse error at line 1, column 19: a NUL byte, which "
+       "no JSON text holds"},
+      {"get_bias_spins_needed", "{\"currentSpins\":5}\0"s,
+       "invalid args `args` for command `get_bias_spins_needed`: parse error at line 1, column 19: a NUL byte, which "
+       "no JSON text holds"},
+      {"get_bias_spins_needed", "{\"currentSpins\":\"a\0b\"}"s,
+       "invalid args `currentSpins` for command `get_bias_spins_needed`: parse error at line 1, column 19: a NUL "
+       "byte, which no JSON text holds"},
+      {"get_bias_spins_needed", "{\n\"currentSpins\":\n5}\0"s,
+       "invalid args `args` for command `get_bias_spins_needed`: parse error at line 3, column 3: a NUL byte, which no "
+       "JSON text holds"},
+      // An earlier fault is the one reported.
+      {"get_bias_spins_needed", "{\"currentSpins\":tru}\0"s,
+       "invalid args `currentSpins` for command `get_bias_spins_needed`: parse error at line 1, column 20: syntax "
+       "error while parsing value - invalid literal; last read: '\"currentSpins\":tru}'"},
+      {"get_bias_spins_needed", "{\"currentSpins\":5}x",
+       "invalid args `args` for command `get_bias_spins_needed`: parse error at line 1, column 19: syntax error while "
+       "parsing value - invalid literal; last read: '5}x'; expected end of input"},
+      {nullptr, "{\"command\":\"get_bias_spins_needed\",\"args\":{\"currentSpins\":5}}\0{}"s,
+       "invalid args `args` for command `get_bias_spins_needed`: parse error at line 1, column 62: a NUL byte, which "
+       "no JSON text holds"},
+  };
+  testing::FakeDesktop desktop;
+  auto platform = desktop.platform();
+  for (const auto& c : cases) {
+    const auto outcome =
+        c.name ? dispatch_arguments_text(c.name, c.text, platform) : dispatch_call_text(c.text, platform);
+    testing::expect_outcome(outcome, nullptr, c.error);
+  }
+}
+
+// Text beyond the bound is refused before it is read; text at the bound is read.
+TEST(CallText, TextLongerThanTheBoundIsRefusedUnread) {
+  const auto padded = [](std::string text, size_t size) {
+    text.insert(text.size() - 1, size - text.size(), ' ');
+    return text;
+  };
+  const std::string call = R"({"command":"get_bias_spins_needed","args":{"currentSpins":40}})";
+  const std::string arguments = R"({"currentSpins":40})";
+  testing::FakeDesktop desktop;
+  auto platform = desktop.platform();
+  testing::expect_outcome(dispatch_call_text(padded(call, kMaxCallTextSize), platform), "60", nullptr);
+  testing::expect_outcome(dispatch_arguments_text("get_bias_spins_needed", padded(arguments, kMaxCallTextSize), platform),
+                          "60", nullptr);
+  const char* refused =
+      "invalid args `args` for command `get_bias_spins_needed`: the call's text is 16777217 bytes, more than the "
+      "16777216 one call may hold";
+  testing::expect_outcome(dispatch_call_text(padded(call, kMaxCallTextSize + 1), platform), nullptr, refused);
+  testing::expect_outcome(
+      dispatch_arguments_text("get_bias_spins_needed", padded(arguments, kMaxCallTextSize + 1), platform), nullptr,
+      refused);
+  testing::expect_outcome(dispatch_call_text(padded(R"({"command":"nope","args":{}})", kMaxCallTextSize + 1), platform),
+                          nullptr, "command nope not found");
+}
+
+// The shell picks a call's lane from its name alone, read no further.
+TEST(CallText, TheCommandsNameIsReadAloneFromTheTextsStart) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {R"({"command":"click_at_position","args":{"x":1,"y":2}})", "click_at_position"},
+      {R"({"command":"move_mouse"}}}] not json from here)", "move_mouse"},
+      {R"({"command":"move_mouse")", "move_mouse"},
+      {R"({"args":{"command":"run_backtest","x":[{"command":"a"}]},"command":"set_always_on_top"})", "set_always_on_top"},
+      {R"({"command":5,"args":{}})", std::nullopt},
+      {R"({"command":{"command":"move_mouse"}})", std::nullopt},
+      {R"(["command","move_mouse"])", std::nullopt},
+      {R"({"args":{"x":tru}, "command":"move_mouse"})", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(command_named_in(c.text), c.name) << c.text;
+}
+
 }  // namespace
 }  // namespace ravoline
