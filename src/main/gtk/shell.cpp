@@ -170,7 +170,7 @@ struct App {
   WindowShell shell;
   X11Pointer pointer;
   Platform platform;
-  std::unique_ptr<CommandLanes> lanes = std::make_unique<CommandLanes>();
+  std::unique_ptr<CommandLanes> lanes = std::make_unique<CommandLanes>(platform);
   PageRecovery recovery;
 };
 
@@ -267,7 +267,7 @@ std::string reply_envelope(const CommandOutcome& outcome) {
   return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Each call arrives as one JSON text (ui/bridge.ts), read here and run on its lane's worker.
+// Each call arrives as one JSON text (ui/bridge.ts), read and run on its lane's worker.
 gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* app = static_cast<App*>(data);
   const char* page_uri = webkit_web_view_get_uri(app->view);
@@ -277,20 +277,30 @@ gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScr
   }
   std::string call;
   if (jsc_value_is_string(message)) {
-    char* text = jsc_value_to_string(message);
-    if (text) call = text;
-    g_free(text);
+    // Every byte of it, a NUL byte too: a text cut at one would read as a shorter, valid call.
+    GBytes* text = jsc_value_to_string_as_bytes(message);
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(text, &size));
+    call.assign(bytes ? bytes : "", size);
+    g_bytes_unref(text);
   }
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), {}};
-  ReadCall read = read_call_text(call);
-  const Lane lane = command_lane(read.command);
-  app->lanes->post(lane, [app, pending, read = std::move(read)] {
-    pending->wire = reply_envelope(dispatch(read, app->platform));
+  app->lanes->submit(std::move(call), [pending](const CommandOutcome& outcome) {
+    pending->wire = reply_envelope(outcome);
     g_idle_add(deliver_reply, pending);
   });
   return TRUE;
 }
+
+// The page the waiting pointer and window calls came from has gone: a load (a reload, the load after a
+// crash), a crash, a move to another screen (the address changes with it; signing out leaves the main
+// screen so), the window's end. Their clicks must not land for it.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<App*>(data)->lanes->page_gone();
+}
+
+void on_address_changed(WebKitWebView*, GParamSpec*, gpointer data) { static_cast<App*>(data)->lanes->page_gone(); }
 
 // --- Window geometry and closing ---------------------------------------------------------
 
@@ -331,6 +341,7 @@ void on_view_close(WebKitWebView*, gpointer data) {
 // copy), or, when it keeps ending, say so in the window rather than leave it blank.
 void on_page_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* app = static_cast<App*>(data);
+  app->lanes->page_gone();
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit" : "crashed";
   if (app->recovery.reload_after_end(PageRecovery::Clock::now())) {
@@ -410,6 +421,8 @@ void create_window(App& app, WebKitWebContext* context) {
   g_signal_connect(app.view, "create", G_CALLBACK(refuse_new_view), &app);
   g_signal_connect(app.view, "close", G_CALLBACK(on_view_close), &app);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_page_process_ended), &app);
+  g_signal_connect(app.view, "load-changed", G_CALLBACK(on_load_changed), &app);
+  g_signal_connect(app.view, "notify::uri", G_CALLBACK(on_address_changed), &app);
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
 
   g_signal_connect(app.window, "delete-event", G_CALLBACK(on_close_request), &app);
@@ -417,6 +430,7 @@ void create_window(App& app, WebKitWebContext* context) {
                      auto* app = static_cast<App*>(data);
                      app->view = nullptr;  // no more events to deliver
                      app->ui.stop();       // no more window calls
+                     app->lanes->page_gone();  // nor clicks
                      app->closing = true;  // a running analysis stops, so the process ends at once
                    }),
                    &app);
