@@ -1,7 +1,9 @@
 // libFuzzer target: the dispatcher fed one call as the bridge sends it (an input that starts with
 // "{" is the call's JSON text) or as the CLI runs it (a command name, a line break, the argument
 // text). Besides the sanitizers it checks what the page relies on: every answer is JSON text the
-// page can parse, and every rejection has one of the documented forms.
+// page can parse, every rejection has one of the documented forms, and a text holding a NUL byte
+// (which no JSON text holds) is never answered. The desktop has two screens, so that positions on
+// none are refused too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +22,8 @@ namespace {
 constexpr int kChecksPerInput = 256;
 
 bool documented_rejection(const std::string& error) {
-  for (const char* form : {"command ", "invalid args `", "Coordinates out of bounds: (", "the analysis was cancelled"})
+  for (const char* form : {"command ", "invalid args `", "Coordinates out of bounds: (", "the analysis was cancelled",
+                           "not a plain file name: "})
     if (error.rfind(form, 0) == 0) return true;
   return false;
 }
@@ -35,6 +38,7 @@ bool documented_rejection(const std::string& error) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   ravoline::testing::FakeDesktop desktop;
+  desktop.screen_areas = {{0, 0, 1920, 1080}, {-1080, 0, 1080, 1920}};
   ravoline::Platform platform = desktop.platform();
   int checks = 0;
   platform.cancel = ravoline::Cancellation([&checks] { return ++checks > kChecksPerInput; });
@@ -49,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (outcome.ok) {
     if (!nlohmann::json::accept(outcome.wire)) fail("an answer the page cannot parse", outcome.wire);
+    if (input.find('\0') != std::string_view::npos) fail("an answer to a text holding a NUL byte", outcome.wire);
   } else if (!documented_rejection(outcome.error)) {
     fail("a rejection of no documented form", outcome.error);
   }
