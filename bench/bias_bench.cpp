@@ -8,6 +8,9 @@
 #include "bias_detector/bias_detector.h"
 #include "bias_detector/bias_evidence.h"
 #include "args.h"
+#include "call_text.h"
+#include "headless_desktop.h"
+#include "thread_seconds.h"
 
 namespace {
 
@@ -39,17 +42,24 @@ void BM_AdvancedPredictions(benchmark::State& state) {
 }
 BENCHMARK(BM_AdvancedPredictions)->Arg(500);
 
-// The whole call as the page makes it: reading the spin list, the analysis, the answer text.
+// The whole call as the page makes it, from its text (the spin list read, the analysis, the answer
+// text) against the analysis alone, in turn: `call_per_analysis` is what the bridge adds.
 void BM_DetectBiasFullCall(benchmark::State& state) {
-  const nlohmann::json args = {{"spins", random_spins(static_cast<std::size_t>(state.range(0)))}};
+  const auto spins = random_spins(static_cast<std::size_t>(state.range(0)));
+  const std::string call = nlohmann::json{{"command", "detect_bias_full"}, {"args", {{"spins", spins}}}}.dump();
+  ravoline::HeadlessDesktop desktop;
+  ravoline::Platform platform = desktop.platform();
+  double analysis = 0, calls = 0;
   for (auto _ : state) {
-    ravoline::ArgReader reader("detect_bias_full", args);
-    ravoline::JsonWriter answer;
-    write_json(answer, ravoline::detect_bias_full(reader.spins("spins")));
-    benchmark::DoNotOptimize(std::move(answer).take());
+    analysis += ravoline::bench::seconds_of([&] { benchmark::DoNotOptimize(ravoline::detect_bias_full(spins)); });
+    const double this_call =
+        ravoline::bench::seconds_of([&] { benchmark::DoNotOptimize(ravoline::dispatch_call_text(call, platform)); });
+    calls += this_call;
+    state.SetIterationTime(this_call);
   }
+  state.counters["call_per_analysis"] = calls / analysis;
 }
-BENCHMARK(BM_DetectBiasFullCall)->Arg(10000);
+BENCHMARK(BM_DetectBiasFullCall)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_AdvancedPredictionsCall(benchmark::State& state) {
   const nlohmann::json args = {{"history", random_spins(static_cast<std::size_t>(state.range(0)))}};

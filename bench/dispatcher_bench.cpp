@@ -1,16 +1,18 @@
-// Reading a long spin list is the bridge's own share of every analytics call.
+// Reading a long spin list from the call's text is the bridge's own share of every analytics call.
 #include <benchmark/benchmark.h>
 
 #include "args.h"
+#include "call_text.h"
 
 namespace {
 
 void BM_ReadSpinList(benchmark::State& state) {
   nlohmann::json spins = nlohmann::json::array();
   for (int i = 0; i < state.range(0); ++i) spins.push_back(i % 37);
-  const nlohmann::json args = {{"spins", spins}};
+  const std::string text = nlohmann::json{{"spins", spins}}.dump();
   for (auto _ : state) {
-    ravoline::ArgReader reader("detect_bias_full", args);
+    const ravoline::ReadCall call = ravoline::read_arguments_text("detect_bias_full", text);
+    ravoline::ArgReader reader(call.command, call.args);
     benchmark::DoNotOptimize(reader.spins("spins"));
   }
 }

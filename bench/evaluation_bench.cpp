@@ -2,20 +2,22 @@
 // the history and far cheaper than rebuilding the predictors before every bet.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <random>
 
 #include "backtester/backtester.h"
 #include "backtester/comparison.h"
 #include "backtester/monte_carlo.h"
 #include "backtester/wheel.h"
+#include "call_text.h"
 #include "dispatcher.h"
 #include "headless_desktop.h"
 #include "literal_backtest.h"
+#include "thread_seconds.h"
 
 namespace {
 
 using namespace ravoline;
+using bench::seconds_of;
 
 // Uniform spins mixed with a dealer throwing at a steady distance one spin in two, so that
 // the signature plays throughout and the Markov rows fill. The capital is large enough that the
@@ -59,17 +61,6 @@ nlohmann::json backtest_args(const BacktestConfig& c) {
             {"min_history_for_prediction", c.min_history_for_prediction}}}};
 }
 
-// The processor time this thread spent on the work, its page faults included: on a machine shared
-// with other work, the ratios below stay those of the work itself.
-template <class Work>
-double seconds_of(Work&& work) {
-  timespec start{}, end{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-  work();
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-  return static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
-}
-
 // The whole call through the dispatcher (arguments read, replay, answer written as text) against
 // the replay alone, timed in turn in every iteration: `call_per_replay` is what the answer adds.
 void BM_BacktestCallPerReplay(benchmark::State& state) {
@@ -110,6 +101,38 @@ void BM_BacktestCallGrowth(benchmark::State& state) {
   state.counters["growth_2000_to_8000"] = large_calls / small_calls;
 }
 BENCHMARK(BM_BacktestCallGrowth)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A call as the bridge hands it over: its text.
+std::string call_text(const char* command, const BacktestConfig& c) {
+  return nlohmann::json{{"command", command}, {"args", backtest_args(c)}}.dump();
+}
+
+// A whole call from its text at 8,000 and at 100,000 spins in turn: 12.5 times the spins, `growth`
+// times the cost (linear: about 12.5).
+void call_growth(benchmark::State& state, const char* command) {
+  const std::string small = call_text(command, replay_config(8000));
+  const std::string large = call_text(command, replay_config(100000));
+  HeadlessDesktop desktop;
+  Platform platform = desktop.platform();
+  double small_calls = 0, large_calls = 0;
+  size_t answer_bytes = 0;
+  for (auto _ : state) {
+    small_calls += seconds_of([&] { benchmark::DoNotOptimize(dispatch_call_text(small, platform)); });
+    const double this_call = seconds_of([&] {
+      const CommandOutcome outcome = dispatch_call_text(large, platform);
+      answer_bytes = outcome.wire.size();
+      benchmark::DoNotOptimize(outcome);
+    });
+    large_calls += this_call;
+    state.SetIterationTime(this_call);
+  }
+  state.counters["growth_8000_to_100000"] = large_calls / small_calls;
+  state.counters["answer_bytes_100000"] = static_cast<double>(answer_bytes);
+}
+BENCHMARK_CAPTURE(call_growth, compare_strategies, "compare_strategies")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_LiteralBacktest(benchmark::State& state) {
   const BacktestConfig c = replay_config(state.range(0));

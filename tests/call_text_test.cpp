@@ -65,6 +65,25 @@ const Call kCalls[] = {
      "invalid args `args` for command `get_bias_spins_needed`: parse error at line 1, column 2: syntax error while "
      "parsing value - invalid literal; last read: 'no'"},
     {"nope", "{", nullptr, "command nope not found"},
+    // Spin lists that are not JSON: each rejection names the place in the text as it was sent.
+    {"detect_bias_chi_square", R"({"spins":[01]})", nullptr,
+     "invalid args `spins` for command `detect_bias_chi_square`: parse error at line 1, column 12: syntax error while "
+     "parsing array - unexpected number literal; expected ']'"},
+    {"detect_bias_chi_square", R"({"spins":[1 2]})", nullptr,
+     "invalid args `spins` for command `detect_bias_chi_square`: parse error at line 1, column 13: syntax error while "
+     "parsing array - unexpected number literal; expected ']'"},
+    {"detect_bias_chi_square", R"({"spins":[1,]})", nullptr,
+     "invalid args `spins` for command `detect_bias_chi_square`: parse error at line 1, column 13: syntax error while "
+     "parsing value - unexpected ']'; expected '[', '{', or a literal"},
+    {"detect_bias_chi_square", R"({"spins":[1,2)", nullptr,
+     "invalid args `spins` for command `detect_bias_chi_square`: parse error at line 1, column 14: syntax error while "
+     "parsing array - unexpected end of input; expected ']'"},
+    {"detect_bias_chi_square", R"({"spins":[25]5]})", nullptr,
+     "invalid args `args` for command `detect_bias_chi_square`: parse error at line 1, column 14: syntax error while "
+     "parsing object - unexpected number literal; expected '}'"},
+    {"detect_bias_chi_square", R"({"spins":[1,2,3],"note":"x\q"})", nullptr,
+     "invalid args `note` for command `detect_bias_chi_square`: parse error at line 1, column 28: syntax error while "
+     "parsing value - invalid string: forbidden character after backslash; last read: '\"x\\q'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CallTextTest, ::testing::ValuesIn(kCalls));
@@ -86,6 +105,75 @@ TEST(CallText, DeepNestingIsRefused) {
   EXPECT_EQ(outcome.error,
             "invalid args `history` for command `calculate_all_stats`: expected an integer from 0 to 255 at index 0, "
             "found an array");
+  // A number counts as deep as it sits, also inside a spin list.
+  const auto around_a_number = [](int depth) { return std::string(depth, '[') + "5" + std::string(depth, ']'); };
+  EXPECT_EQ(dispatch_arguments_text("calculate_all_stats", R"({"history":)" + around_a_number(64) + "}", platform).error,
+            "invalid args `history` for command `calculate_all_stats`: nested deeper than 64 levels");
+  EXPECT_EQ(dispatch_arguments_text("calculate_all_stats", R"({"history":)" + around_a_number(63) + "}", platform).error,
+            "invalid args `history` for command `calculate_all_stats`: expected an integer from 0 to 255 at index 0, "
+            "found an array");
+}
+
+// A spin list is read from text without a JSON value per number; every answer and every rejection
+// text must stay those of the same arguments read as a JSON value.
+TEST(CallText, ArgumentsReadFromTextAnswerAsTheirJsonValue) {
+  const auto spin_list = [](int length) {
+    std::string text = "[";
+    for (int i = 0; i < length; ++i) {
+      if (i) text += ',';
+      text += std::to_string(i % 37);
+    }
+    return text + "]";
+  };
+  const std::pair<const char*, std::string> table[] = {
+      {"detect_bias_chi_square", R"({"spins":[1,2,3,36,0,255]})"},
+      {"detect_bias_chi_square", R"({"spins":[]})"},
+      {"detect_bias_chi_square", R"({"spins":[1,2,"x"]})"},
+      {"detect_bias_chi_square", R"({"spins":[1,-1]})"},
+      {"detect_bias_chi_square", R"({"spins":[-0,1]})"},
+      {"detect_bias_chi_square", R"({"spins":[4,256]})"},
+      {"detect_bias_chi_square", R"({"spins":[4,1.0]})"},
+      {"detect_bias_chi_square", R"({"spins":[4,null]})"},
+      {"detect_bias_chi_square", R"({"spins":[[1,2],[3]]})"},
+      {"detect_bias_chi_square", R"({"spins":[1,[2],3]})"},
+      {"detect_bias_chi_square", R"({"spins":{"0":1}})"},
+      {"detect_bias_chi_square", R"({"spins":[1,2],"spins":[3]})"},
+      {"detect_bias_chi_square", "{\"spins\":[ 1 ,\t2\r\n,3 ] }"},
+      {"detect_bias_chi_square", R"({"spins":[1e1]})"},
+      {"detect_bias_chi_square", R"({"spins":[2550]})"},
+      {"detect_bias_chi_square", R"({"note":"[1,2] \"[3]","spins":[4],"more":"\\[5]"})"},
+      {"detect_bias_chi_square", R"({"[1]":[2],"spins":[[3],[]]})"},
+      {"detect_bias_chi_square", R"({"spins":)" + spin_list(100000) + "}"},
+      {"detect_bias_chi_square", R"({"spins":)" + spin_list(100001) + "}"},
+      {"get_bias_spins_needed", R"({"currentSpins":[1,2]})"},
+      {"get_bias_spins_needed", R"({"currentSpins":[]})"},
+      {"click_at_position", R"({"x":[1],"y":2})"},
+      {"set_always_on_top", R"({"value":[true]})"},
+      {"run_walk_forward", R"({"history":[1,2,3],"strategy":[104,111,116]})"},
+      {"run_backtest", R"({"config":[1,2]})"},
+      {"run_backtest", R"({"config":{"history":[3,300]}})"},
+      {"run_backtest",
+       R"({"config":{"history":[36,17,13,4,3,2,1,5,27,0,5,8],"initial_capital":100,"chip_value":1,"strategy":"tiers",)"
+       R"("martingale_type":"classic","max_martingale":3,"use_kelly":false,"kelly_safety":0.2,)"
+       R"("min_history_for_prediction":[0]}})"},
+      {"run_backtest",
+       R"({"config":{"history":[36,17,13,4,3,2,1,5,27,0,5,8],"initial_capital":100,"chip_value":1,"strategy":"tiers",)"
+       R"("martingale_type":"classic","max_martingale":3,"use_kelly":false,"kelly_safety":0.2,)"
+       R"("min_history_for_prediction":0}})"},
+  };
+  testing::FakeDesktop desktop;
+  auto platform = desktop.platform();
+  for (const auto& [command, args] : table) {
+    const CommandOutcome from_value = dispatch(command, nlohmann::json::parse(args), platform);
+    const auto expect_same = [&](const CommandOutcome& from_text, const char* how) {
+      EXPECT_EQ(from_text.ok, from_value.ok) << how << " " << command << " " << args.substr(0, 200);
+      EXPECT_EQ(from_text.error, from_value.error) << how << " " << command;
+      EXPECT_EQ(from_text.wire, from_value.wire) << how << " " << command;
+    };
+    expect_same(dispatch_arguments_text(command, args, platform), "CLI");
+    expect_same(dispatch_call_text(std::string(R"({"command":")") + command + R"(","args":)" + args + "}", platform),
+                "bridge");
+  }
 }
 
 // The JSON reader stops at a NUL byte: without a check, `{"currentSpins":5}\0garbage` answered 95.

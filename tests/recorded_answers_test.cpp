@@ -1,4 +1,5 @@
-// Every command's answer, byte for byte, on a set of recorded arguments. The answers were
+// Every command's answer, byte for byte, on a set of recorded arguments, given as a JSON value and
+// as the text the command line reads. The answers were
 // recorded from the dispatcher as it stood before its JSON writer was rewritten: a changed key,
 // field order, number text or error text shows here.
 // Each line of the file: command TAB arguments TAB "answer" or "error" TAB the text.
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "call_text.h"
 #include "command_cases.h"
 
 namespace ravoline {
@@ -41,10 +43,21 @@ std::vector<Recorded> read_recorded() {
   return lines;
 }
 
-Recorded answer_now(const Recorded& call) {
-  const auto outcome = testing::run_command(call.command.c_str(), nlohmann::json::parse(call.args));
+Recorded recorded_form(const Recorded& call, const CommandOutcome& outcome) {
   return outcome.ok ? Recorded{call.command, call.args, "answer", outcome.wire}
                     : Recorded{call.command, call.args, "error", outcome.error};
+}
+
+// The arguments as a JSON value.
+Recorded answer_now(const Recorded& call) {
+  return recorded_form(call, testing::run_command(call.command.c_str(), nlohmann::json::parse(call.args)));
+}
+
+// The arguments as the command line reads them: from their text.
+Recorded answer_from_text(const Recorded& call) {
+  testing::FakeDesktop desktop;
+  auto platform = desktop.platform();
+  return recorded_form(call, dispatch_arguments_text(call.command, call.args, platform));
 }
 
 // Where two long texts part, with a little of each around it.
@@ -71,10 +84,11 @@ TEST(RecordedAnswers, EveryCommandAnswersAsRecorded) {
 
   for (size_t line = 0; line < recorded.size(); ++line) {
     const auto& call = recorded[line];
-    const auto now = answer_now(call);
-    EXPECT_EQ(now.kind, call.kind) << "line " << line + 1 << " " << call.command << ": " << now.text;
-    if (now.kind == call.kind && now.text != call.text)
-      ADD_FAILURE() << "line " << line + 1 << " " << call.command << " " << first_difference(call.text, now.text);
+    for (const auto& now : {answer_now(call), answer_from_text(call)}) {
+      EXPECT_EQ(now.kind, call.kind) << "line " << line + 1 << " " << call.command << ": " << now.text;
+      if (now.kind == call.kind && now.text != call.text)
+        ADD_FAILURE() << "line " << line + 1 << " " << call.command << " " << first_difference(call.text, now.text);
+    }
   }
 }
 

@@ -286,9 +286,6 @@ void write_json(JsonWriter& w, const StrategyStats& s) {
 }
 
 void write_json(JsonWriter& w, const BacktestResult& r) {
-  // A bet's record and its capital take about 180 characters (one with every number covered,
-  // 300): room for them all at once, instead of growing the text through copies.
-  w.reserve(r.spin_results.size() * 200 + 1024);
   w.begin_object();
   w.field("total_spins", r.total_spins);
   w.field("wins", r.wins);

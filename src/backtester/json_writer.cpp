@@ -12,6 +12,10 @@ namespace {
 // nlohmann switches to an exponent ("1e+15").
 constexpr double kLargestFixedWhole = 1e15;
 
+// Blocks start small (most answers are a few hundred characters) and double up to a megabyte.
+constexpr std::size_t kFirstBlock = 256;
+constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+
 // Texts that need no escaping and are UTF-8 as they stand: printable ASCII but the quote and
 // the backslash.
 bool is_plain(std::string_view text) {
@@ -22,25 +26,30 @@ bool is_plain(std::string_view text) {
 
 }  // namespace
 
-std::size_t JsonWriter::written() const {
-  return cursor_ ? static_cast<std::size_t>(cursor_ - buffer_.data()) : 0;
-}
-
 std::string JsonWriter::take() && {
-  buffer_.resize(written());
+  const auto current = static_cast<std::size_t>(cursor_ - block_.get());
+  std::size_t total = current;
+  for (const Block& block : full_) total += block.size;
+  std::string text;
+  text.reserve(total);
+  for (const Block& block : full_) text.append(block.characters.get(), block.size);
+  if (block_) text.append(block_.get(), current);
+  full_.clear();
+  block_.reset();
   cursor_ = end_ = nullptr;
-  return std::move(buffer_);
-}
-
-void JsonWriter::reserve(std::size_t bytes) {
-  if (static_cast<std::size_t>(end_ - cursor_) < bytes) grow(bytes);
+  return text;
 }
 
 void JsonWriter::grow(std::size_t bytes) {
-  const std::size_t used = written();
-  buffer_.resize(std::max({used + bytes, 2 * buffer_.size(), std::size_t{256}}));
-  cursor_ = buffer_.data() + used;
-  end_ = buffer_.data() + buffer_.size();
+  if (block_) {
+    const auto used = static_cast<std::size_t>(cursor_ - block_.get());
+    full_.push_back({std::move(block_), used});
+  }
+  block_size_ = std::max(bytes, block_size_ == 0 ? kFirstBlock : std::min(2 * block_size_, kLargestBlock));
+  // Left uninitialised: only written characters are ever read.
+  block_ = std::make_unique_for_overwrite<char[]>(block_size_);
+  cursor_ = block_.get();
+  end_ = cursor_ + block_size_;
 }
 
 void JsonWriter::number(double value) {

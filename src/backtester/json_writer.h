@@ -9,11 +9,15 @@
 //
 // A record writes itself with a `write_json(JsonWriter&, const Record&)` beside it, using
 // begin_object / field / end_object; vectors, arrays, optionals and pairs are written here.
+//
+// The text is written into blocks that are never moved, zeroed or regrown: a long answer costs one
+// copy, when it is taken, and no room is touched before it is written.
 #include <array>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +30,6 @@ class JsonWriter {
  public:
   // The text written so far; the writer is left empty.
   std::string take() &&;
-
-  // Room for `bytes` more characters at once, so a long answer is laid out in one block
-  // instead of being copied each time it outgrows the last.
-  void reserve(std::size_t bytes);
 
   void null() {
     separate();
@@ -80,8 +80,8 @@ class JsonWriter {
     if (static_cast<std::size_t>(end_ - cursor_) < bytes) grow(bytes);
     return cursor_;
   }
+  // Closes the current block and opens one with at least `bytes` of room.
   void grow(std::size_t bytes);
-  std::size_t written() const;
   void put(const char* characters, std::size_t count) {
     std::memcpy(room(count), characters, count);
     cursor_ += count;
@@ -103,8 +103,13 @@ class JsonWriter {
     needs_comma_ = true;
   }
 
-  // Written characters, then free room up to its size; `take` cuts it at the cursor.
-  std::string buffer_;
+  struct Block {
+    std::unique_ptr<char[]> characters;
+    std::size_t size = 0;  // how many are written
+  };
+  std::vector<Block> full_;  // the blocks before the current one, in order
+  std::unique_ptr<char[]> block_;  // the current block: written up to the cursor, free up to the end
+  std::size_t block_size_ = 0;
   char* cursor_ = nullptr;
   char* end_ = nullptr;
   bool needs_comma_ = false;

@@ -56,10 +56,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return 1;
   }
-  outcome.wire.push_back('\n');
   errno = 0;
+  // The line break apart: appended to a long answer it would copy it.
   const bool written = std::fwrite(outcome.wire.data(), 1, outcome.wire.size(), stdout) == outcome.wire.size() &&
-                       std::fflush(stdout) == 0;
+                       std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
   if (!written) {
     std::fprintf(stderr, "ravoline-cli: cannot write the answer: %s\n", errno ? std::strerror(errno) : "write failed");
     return 1;

@@ -101,5 +101,21 @@ TEST(JsonWriter, ContainersSeparateTheirItemsWithCommas) {
                   R"("nested":[{},[],null],"last":[0.5,2.0]})");
 }
 
+// A long answer spans many blocks, and a text longer than any block gets one of its own: the text
+// taken is still the whole answer, in order.
+TEST(JsonWriter, LongAnswersComeOutWhole) {
+  std::vector<std::pair<std::string, double>> items;
+  for (int i = 0; i < 100000; ++i) items.emplace_back("item " + std::to_string(i), i * 0.25);
+  const std::string long_text(3 << 20, 'x');
+  JsonWriter w;
+  w.begin_array();
+  write_json(w, items);
+  w.text(long_text);
+  write_json(w, items);
+  w.end_array();
+  const nlohmann::json expected = {items, long_text, items};
+  EXPECT_EQ(std::move(w).take(), expected.dump());
+}
+
 }  // namespace
 }  // namespace ravoline

@@ -13,7 +13,8 @@ std::string describe_json(const nlohmann::json& value) {
     case nlohmann::json::value_t::null: return "null";
     case nlohmann::json::value_t::boolean: return std::string("boolean ") + (value.get<bool>() ? "true" : "false");
     case nlohmann::json::value_t::string: return "string " + value.dump();
-    case nlohmann::json::value_t::array: return "an array";
+    case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::binary: return "an array";
     case nlohmann::json::value_t::object: return "an object";
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned: return "integer " + value.dump();
@@ -66,9 +67,12 @@ void ArgReader::fail(const char* key, Problem problem, const std::string& detail
 
 std::vector<uint8_t> ArgReader::spins(const char* key) {
   const auto& v = require(key);
-  if (!v.is_array()) wrong_value(key, "expected an array of integers from 0 to 255, found " + describe_json(v));
-  if (v.size() > kMaxSpins)
-    wrong_value(key, "expected at most " + std::to_string(kMaxSpins) + " spins, found " + std::to_string(v.size()));
+  if (!v.is_array() && !v.is_binary())
+    wrong_value(key, "expected an array of integers from 0 to 255, found " + describe_json(v));
+  const std::size_t size = v.is_binary() ? v.get_binary().size() : v.size();
+  if (size > kMaxSpins)
+    wrong_value(key, "expected at most " + std::to_string(kMaxSpins) + " spins, found " + std::to_string(size));
+  if (v.is_binary()) return {v.get_binary().begin(), v.get_binary().end()};
   std::vector<uint8_t> out;
   out.reserve(v.size());
   for (size_t i = 0; i < v.size(); ++i) {

@@ -22,7 +22,8 @@ class ArgReader {
  public:
   ArgReader(std::string command, const nlohmann::json& args) : command_(std::move(command)), args_(args) {}
 
-  // At most kMaxSpins numbers.
+  // At most kMaxSpins numbers: an array of integers, or the binary value a spin list read from
+  // text becomes (call_text.cpp).
   std::vector<uint8_t> spins(const char* key);
   int32_t integer(const char* key);
   uint32_t count(const char* key, uint32_t most = UINT32_MAX);
