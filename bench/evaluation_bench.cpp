@@ -133,6 +133,15 @@ BENCHMARK_CAPTURE(call_growth, compare_strategies, "compare_strategies")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// The page's calls: their answers stay a few kilobytes.
+BENCHMARK_CAPTURE(call_growth, compare_strategies_summary, "compare_strategies_summary")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(call_growth, run_backtest_summary, "run_backtest_summary")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_LiteralBacktest(benchmark::State& state) {
   const BacktestConfig c = replay_config(state.range(0));

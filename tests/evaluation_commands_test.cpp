@@ -49,6 +49,67 @@ TEST(EvaluationCommands, ComparisonListsNamedResults) {
   EXPECT_EQ(keys, (std::vector<std::string>{"results", "best_strategy", "best_profit"}));
 }
 
+// A history of `spins` seeded spins with the panel's other settings.
+json long_config(size_t spins, bool kelly, const char* martingale) {
+  json config = tiers_config();
+  std::vector<int> history;
+  uint32_t x = 20261216;
+  for (size_t i = 0; i < spins; ++i) history.push_back(static_cast<int>((x = x * 1103515245 + 12345) >> 16) % 37);
+  config["history"] = history;
+  config["initial_capital"] = kelly ? 300.0 : 1e6;
+  config["use_kelly"] = kelly;
+  config["martingale_type"] = martingale;
+  config["max_martingale"] = 10;
+  config["min_history_for_prediction"] = 20;
+  return config;
+}
+
+std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+// The summaries hold the fields the analysis panel reads, and nothing else, each the full answer's
+// own figure; the capital curve is the full capital_history up to 400 bets.
+TEST(EvaluationCommands, SummariesHoldThePanelsFieldsOfTheFullAnswers) {
+  json zero_capital = tiers_config();
+  zero_capital["initial_capital"] = 0;
+  json too_short = tiers_config();
+  too_short["min_history_for_prediction"] = 1;
+  const json configs[] = {tiers_config(),   zero_capital, too_short, long_config(420, true, "classic"),
+                          long_config(300, false, "aggressive"), long_config(3000, false, "classic")};
+  const std::vector<std::string> figures = {"total_spins", "win_rate", "profit", "max_drawdown",
+                                            "best_streak", "worst_streak", "roi",  "sharpe_ratio"};
+  for (const json& config : configs) {
+    const auto full = call("run_backtest", {{"config", config}});
+    const auto summary = call("run_backtest_summary", {{"config", config}});
+    ASSERT_TRUE(full.ok && summary.ok) << full.error << summary.error;
+    auto expected_keys = figures;
+    expected_keys.push_back("capital_curve");
+    EXPECT_EQ(keys_of(summary.value), expected_keys);
+    for (const auto& field : figures) EXPECT_EQ(summary.value[field].dump(), full.value[field].dump()) << field;
+    const auto& history = full.value["capital_history"];
+    if (history.size() <= 400) EXPECT_EQ(summary.value["capital_curve"], history);
+    else EXPECT_EQ(summary.value["capital_curve"].size(), 400u);
+
+    const auto all = call("compare_strategies", {{"config", config}});
+    const auto compared = call("compare_strategies_summary", {{"config", config}});
+    ASSERT_TRUE(all.ok && compared.ok) << all.error << compared.error;
+    EXPECT_EQ(keys_of(compared.value), (std::vector<std::string>{"results", "best_strategy", "best_profit"}));
+    EXPECT_EQ(compared.value["best_strategy"], all.value["best_strategy"]);
+    EXPECT_EQ(compared.value["best_profit"].dump(), all.value["best_profit"].dump());
+    ASSERT_EQ(compared.value["results"].size(), 7u);
+    for (size_t i = 0; i < 7; ++i) {
+      const auto& [name, result] = std::pair(compared.value["results"][i][0], compared.value["results"][i][1]);
+      EXPECT_EQ(name, all.value["results"][i][0]);
+      EXPECT_EQ(keys_of(result), (std::vector<std::string>{"profit", "win_rate"}));
+      for (const char* field : {"profit", "win_rate"})
+        EXPECT_EQ(result[field].dump(), all.value["results"][i][1][field].dump()) << name << " " << field;
+    }
+  }
+}
+
 TEST(EvaluationCommands, NonFiniteFiguresAreNull) {
   json config = tiers_config();
   config["initial_capital"] = 0;

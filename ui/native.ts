@@ -106,6 +106,28 @@ export interface BacktestResult {
   };
 }
 
+/** What the analysis panel shows of a backtest: the figures it reads and the capital curve thinned to what its
+ * chart draws (the capital after each bet up to 400 bets; beyond, the first, the last and the low and high of
+ * each of 199 equal runs between them, in order). */
+export interface BacktestSummary {
+  total_spins: number;
+  win_rate: number | null;
+  profit: number | null;
+  max_drawdown: number | null;
+  best_streak: number;
+  worst_streak: number;
+  roi: number | null;
+  sharpe_ratio: number | null;
+  capital_curve: (number | null)[];
+}
+
+export interface MultiStrategySummary {
+  /** [strategy name, its profit and win rate], in the native strategy order. */
+  results: [string, { profit: number | null; win_rate: number | null }][];
+  best_strategy: string;
+  best_profit: number | null;
+}
+
 export interface MultiStrategyResult {
   /** [strategy name, its backtest], in the native strategy order. */
   results: [string, BacktestResult][];
@@ -276,6 +298,9 @@ export interface NativeCommands {
   open_text_file: { args: Record<string, never>; result: { path: string; content: string } | null };
   run_backtest: { args: { config: BacktestConfig }; result: BacktestResult };
   compare_strategies: { args: { config: BacktestConfig }; result: MultiStrategyResult };
+  /** The same replays as run_backtest and compare_strategies, answered with what the panel shows: a few kilobytes. */
+  run_backtest_summary: { args: { config: BacktestConfig }; result: BacktestSummary };
+  compare_strategies_summary: { args: { config: BacktestConfig }; result: MultiStrategySummary };
   run_monte_carlo: { args: { config: BacktestConfig; simulations: number }; result: MonteCarloResult };
   get_markov_predictions: {
     args: { history: SpinList; count: number; decayFactor?: number };
@@ -328,6 +353,8 @@ const everyCommand: Record<CommandName, true> = {
   open_text_file: true,
   run_backtest: true,
   compare_strategies: true,
+  run_backtest_summary: true,
+  compare_strategies_summary: true,
   run_monte_carlo: true,
   get_markov_predictions: true,
   get_signature_predictions: true,

@@ -108,12 +108,13 @@ class Training {
 class Ledger {
  public:
   // At most `replayed_spins` bets: the records are sized once, not regrown bet by bet.
-  Ledger(const BacktestConfig& config, Strategy strategy, uint64_t replayed_spins)
+  Ledger(const BacktestConfig& config, Strategy strategy, uint64_t replayed_spins, BetRecords records)
       : config_(config),
         strategy_(strategy),
         aggressive_(config.martingale_type == "aggressive"),
+        keep_bets_(records == BetRecords::Kept),
         capital_(config.initial_capital) {
-    r_.spin_results.reserve(replayed_spins);
+    if (keep_bets_) r_.spin_results.reserve(replayed_spins);
     r_.capital_history.reserve(replayed_spins);
   }
 
@@ -159,12 +160,13 @@ class Ledger {
       if (win) ++r_.strategy_stats.signature_hits;
     }
     r_.capital_history.push_back(capital_);
-    r_.spin_results.push_back(SpinResult{spin_index, number, numbers_of(set), stake, win, payout, capital_, level_});
+    if (keep_bets_)
+      r_.spin_results.push_back(SpinResult{spin_index, number, numbers_of(set), stake, win, payout, capital_, level_});
     return !(capital_ < config_.chip_value);
   }
 
   BacktestResult finish() && {
-    const uint64_t bets = r_.spin_results.size();
+    const uint64_t bets = r_.capital_history.size();
     const auto per_bet = [bets](double total) { return bets == 0 ? 0.0 : total / static_cast<double>(bets); };
     r_.total_spins = bets;
     r_.win_rate = per_bet(static_cast<double>(r_.wins)) * 100.0;
@@ -228,6 +230,7 @@ class Ledger {
   const BacktestConfig& config_;
   Strategy strategy_;
   bool aggressive_;
+  bool keep_bets_;
   double capital_;
   uint32_t level_ = 1;
   double accumulated_loss_ = 0;
@@ -238,7 +241,7 @@ class Ledger {
 
 }  // namespace
 
-BacktestResult run_backtest(const BacktestConfig& config, const Cancellation& cancel) {
+BacktestResult run_backtest(const BacktestConfig& config, const Cancellation& cancel, BetRecords records) {
   const auto& history = config.history;
   const uint64_t length = history.size();
   const uint64_t first_window = config.min_history_for_prediction;
@@ -251,7 +254,7 @@ BacktestResult run_backtest(const BacktestConfig& config, const Cancellation& ca
     training.add_newest(history[i - 1]);
   }
 
-  Ledger ledger(config, strategy, length - first_window);
+  Ledger ledger(config, strategy, length - first_window, records);
   // From the oldest spin with a full first window to the newest; history[t + 1 ..] is the training.
   for (uint64_t t = length - first_window; t-- > 0;) {
     if (t % kSpinsPerCancelCheck == 0) cancel.check();

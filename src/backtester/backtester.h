@@ -68,10 +68,15 @@ struct BacktestResult {
   StrategyStats strategy_stats;
 };
 
+// What a replay keeps of each bet: its whole record, or only the capital after it (every figure,
+// capital_history included, is the same; spin_results stays empty).
+enum class BetRecords { Kept, CapitalOnly };
+
 // Linear in the history: the predictors follow the training spins as they grow by one. The replay
 // ends early, as if the capital had run out, once a stake, the capital or the progression is no
 // longer a finite figure. `cancel` is asked once per block of replayed spins.
-BacktestResult run_backtest(const BacktestConfig& config, const Cancellation& cancel = Cancellation());
+BacktestResult run_backtest(const BacktestConfig& config, const Cancellation& cancel = Cancellation(),
+                            BetRecords records = BetRecords::Kept);
 
 void write_json(JsonWriter& w, const SpinResult& s);
 void write_json(JsonWriter& w, const StrategyStats& s);

@@ -4,13 +4,13 @@
 
 namespace ravoline {
 
-MultiStrategyResult compare_strategies(const BacktestConfig& config, const Cancellation& cancel) {
+MultiStrategyResult compare_strategies(const BacktestConfig& config, const Cancellation& cancel, BetRecords records) {
   MultiStrategyResult r;
   r.best_profit = std::numeric_limits<double>::lowest();
   BacktestConfig run = config;
   for (std::string_view name : BACKTEST_STRATEGIES) {
     run.strategy = name;
-    BacktestResult result = run_backtest(run, cancel);
+    BacktestResult result = run_backtest(run, cancel, records);
     // Strictly greater: on equal profits the earlier strategy stays the best.
     if (result.profit > r.best_profit) {
       r.best_profit = result.profit;

@@ -16,7 +16,8 @@ struct MultiStrategyResult {
 };
 
 // The configuration's own strategy plays no part. `cancel` is asked within each replay.
-MultiStrategyResult compare_strategies(const BacktestConfig& config, const Cancellation& cancel = Cancellation());
+MultiStrategyResult compare_strategies(const BacktestConfig& config, const Cancellation& cancel = Cancellation(),
+                                       BetRecords records = BetRecords::Kept);
 
 void write_json(JsonWriter& w, const MultiStrategyResult& r);
 

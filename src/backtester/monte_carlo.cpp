@@ -41,7 +41,7 @@ MonteCarloResult monte_carlo_simulation(const BacktestConfig& config, uint64_t s
   for (uint64_t i = 0; i < simulations; ++i) {
     cancel.check();
     run.history = shuffled_history(config.history, i);
-    const BacktestResult result = run_backtest(run, cancel);
+    const BacktestResult result = run_backtest(run, cancel, BetRecords::CapitalOnly);
     profits.push_back(result.profit);
     if (result.profit > 0) ++wins;
     if (result.final_capital < config.chip_value) ++ruins;

@@ -5,7 +5,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { setLogSink } from '../../log';
-import type { BacktestResult } from '../../native';
+import type { BacktestSummary } from '../../native';
 import MainScreen from '../MainScreen.svelte';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, settle } from '../testing/fakes';
 import { FakeNative } from '../testing/native';
@@ -22,35 +22,26 @@ afterEach(() => {
   setLogSink(null);
 });
 
-const backtest = (profit: number): BacktestResult => ({
+const backtest = (profit: number): BacktestSummary => ({
   total_spins: 60,
-  wins: 9,
-  losses: 51,
   win_rate: 15,
-  final_capital: 300 + profit,
   profit,
-  profit_percent: profit / 3,
   max_drawdown: 25.5,
-  max_drawdown_percent: 8.5,
   best_streak: 2,
   worst_streak: 11,
   roi: -4.25,
   sharpe_ratio: 0.123,
-  total_staked: 400,
-  avg_bet: 6.6,
-  spin_results: [],
-  capital_history: [300, 296, 310, 300 + profit],
-  strategy_stats: { markov_predictions: 0, markov_hits: 0, signature_predictions: 0, signature_hits: 0, sector_coverage: 0 },
+  capital_curve: [300, 296, 310, 300 + profit],
 });
 
 async function mount(spins: number) {
   const clock = new FakeClock();
   const native = new FakeNative();
-  native.answers.run_backtest = ({ config }) => backtest(config.strategy === 'tiers' ? 40 : -12.75);
-  native.answers.compare_strategies = () => ({
+  native.answers.run_backtest_summary = ({ config }) => backtest(config.strategy === 'tiers' ? 40 : -12.75);
+  native.answers.compare_strategies_summary = () => ({
     results: [
-      ['sniper', backtest(-12.75)],
-      ['tiers', backtest(40)],
+      ['sniper', { profit: -12.75, win_rate: 15 }],
+      ['tiers', { profit: 40, win_rate: 15 }],
     ],
     best_strategy: 'tiers',
     best_profit: 40,
@@ -137,7 +128,7 @@ describe('the analysis panel', () => {
     expect(result.getByTestId('chart-reference')).toBeTruthy();
     expect(buttonNamed(section, 'Lancer Backtest').disabled).toBe(false);
     expect(logged.some((line) => line.startsWith('[BACKTESTER] Résultat:'))).toBe(true);
-    expect(native.calls.find((c) => c.name === 'run_backtest')!.args.config.history).toHaveLength(60);
+    expect(native.calls.find((c) => c.name === 'run_backtest_summary')!.args.config.history).toHaveLength(60);
   });
 
   it('compares the strategies, backtests the best one, and keeps a result when a later run fails', async () => {

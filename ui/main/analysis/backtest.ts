@@ -1,7 +1,7 @@
 // The native backtester as the panel drives it: its settings, the configuration record it sends, the guards
 // of its buttons and the rows it shows for a backtest, a comparison and a Monte Carlo run.
 
-import type { BacktestConfig, BacktestResult, MonteCarloResult, MultiStrategyResult } from '../../native';
+import type { BacktestConfig, BacktestSummary, MonteCarloResult, MultiStrategySummary } from '../../native';
 import { formatDecimal, formatMoney, formatSignedDecimal } from '../../money';
 
 export const STRATEGIES = [
@@ -77,7 +77,7 @@ export interface Row {
   value: string;
 }
 
-export function backtestRows(r: BacktestResult): Row[] {
+export function backtestRows(r: BacktestSummary): Row[] {
   return [
     { label: 'Spins testés', value: String(r.total_spins) },
     { label: 'Win Rate', value: `${formatDecimal(or0(r.win_rate), 1)}%` },
@@ -88,9 +88,9 @@ export function backtestRows(r: BacktestResult): Row[] {
   ];
 }
 
-/** The capital after each spin, the unknown values left out. */
-export function capitalCurve(r: BacktestResult): number[] {
-  return r.capital_history.filter((c): c is number => c !== null && Number.isFinite(c));
+/** The capital along the replay, the unknown values left out. */
+export function capitalCurve(r: BacktestSummary): number[] {
+  return r.capital_curve.filter((c): c is number => c !== null && Number.isFinite(c));
 }
 
 export interface ComparisonRow {
@@ -101,7 +101,7 @@ export interface ComparisonRow {
 }
 
 /** Every strategy, the most profitable first. */
-export function comparisonRows(r: MultiStrategyResult): ComparisonRow[] {
+export function comparisonRows(r: MultiStrategySummary): ComparisonRow[] {
   return [...r.results]
     .sort(([, a], [, b]) => or0(b.profit) - or0(a.profit))
     .map(([name, result]) => ({

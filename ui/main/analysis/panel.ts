@@ -7,11 +7,11 @@
 import { writable } from 'svelte/store';
 import { log } from '../../log';
 import type {
-  BacktestResult,
+  BacktestSummary,
   DistanceHeatmapData,
   FullBiasAnalysis,
   MonteCarloResult,
-  MultiStrategyResult,
+  MultiStrategySummary,
   NativeClient,
 } from '../../native';
 import type { NativeCache } from '../predictors/nativeCache';
@@ -55,8 +55,8 @@ export interface AnalysisView {
   settings: BacktesterSettings;
   /** The backtest, the comparison and Monte Carlo share one flag; the walk-forward and the heatmap have theirs. */
   running: { backtest: boolean; walkForward: boolean; heatmap: boolean };
-  backtest: { strategy: string; result: BacktestResult } | null;
-  comparison: MultiStrategyResult | null;
+  backtest: { strategy: string; result: BacktestSummary } | null;
+  comparison: MultiStrategySummary | null;
   monteCarlo: MonteCarloResult | null;
   walkForward: WalkForwardSummary | null;
   bias: BiasView;
@@ -245,7 +245,7 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
       '[BACKTESTER] Résultat:',
       '[BACKTESTER] Erreur:',
       'Le backtest a échoué',
-      (n) => n.call('run_backtest', { config }),
+      (n) => n.call('run_backtest_summary', { config }),
       (result) => update({ backtest: { strategy, result } }),
     );
   }
@@ -256,7 +256,7 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
       '[BACKTESTER] Comparaison:',
       '[BACKTESTER] Erreur comparaison:',
       'La comparaison a échoué',
-      (n) => n.call('compare_strategies', { config }),
+      (n) => n.call('compare_strategies_summary', { config }),
       (comparison) => update({ comparison }),
     );
   }
