@@ -163,7 +163,9 @@ TEST(CallText, ArgumentsReadFromTextAnswerAsTheirJsonValue) {
   };
   testing::FakeDesktop desktop;
   auto platform = desktop.platform();
-  for (const auto& [command, args] : table) {
+  for (const auto& entry : table) {
+    const char* command = entry.first;
+    const std::string& args = entry.second;
     const CommandOutcome from_value = dispatch(command, nlohmann::json::parse(args), platform);
     const auto expect_same = [&](const CommandOutcome& from_text, const char* how) {
       EXPECT_EQ(from_text.ok, from_value.ok) << how << " " << command << " " << args.substr(0, 200);
