@@ -1,7 +1,9 @@
 // The emoji font shipped with the page: at build time, the emoji that the page's own sources use are cut
 // out of the pinned Noto Color Emoji (@fontsource) into one small font, "Ravoline Emoji", so every emoji of
 // the screens draws the same on a machine without an emoji font. The cut is made with fontTools
-// (scripts/emoji-subset.py) and kept in ui/.generated until the set of emoji changes.
+// (scripts/emoji-subset.py) and kept in ui/.generated until the set of emoji or the cut changes. The same
+// emoji and source font always give the same bytes, so the page's asset names stay the same from one build
+// to the next.
 //
 // The web view draws an emoji followed by the presentation selector U+FE0F ("⚙️") only from a system emoji
 // font, never from a page font: the page's own modules are built without that invisible selector, and every
@@ -14,6 +16,7 @@ import { join, relative } from 'node:path';
 import type { Plugin } from 'vite';
 
 const SOURCE_FONT = 'node_modules/@fontsource/noto-color-emoji/files/noto-color-emoji-emoji-400-normal.woff2';
+const CUT_SCRIPT = '../scripts/emoji-subset.py';
 export const GENERATED_DIR = '.generated';
 export const EMOJI_CSS = `${GENERATED_DIR}/emoji-font.css`;
 const PRESENTATION_SELECTOR = '\uFE0F';
@@ -63,17 +66,24 @@ export function fontFaceCss(points: number[], fontFile: string): string {
   ].join('\n');
 }
 
+/** Cuts the given emoji out of the `source` font into `output` (`root`: the page's folder). */
+export function cutEmojiFont(root: string, source: string, output: string, points: number[]): void {
+  execFileSync(join(root, CUT_SCRIPT), [source, output, points.map(hex).join(',')]);
+}
+
 /** Writes the font and its style sheet under `root`/.generated, cutting the font again only when needed. */
 export function buildEmojiFont(root: string): void {
   const points = emojiCodePoints(pageSources(root).map((file) => readFileSync(file, 'utf8')));
-  const source = join(root, SOURCE_FONT);
-  const key = createHash('sha256').update(points.join(',')).update(String(statSync(source).size)).digest('hex').slice(0, 12);
+  const key = createHash('sha256')
+    .update(points.join(','))
+    .update(String(statSync(join(root, SOURCE_FONT)).size))
+    .update(readFileSync(join(root, CUT_SCRIPT)))
+    .digest('hex')
+    .slice(0, 12);
   const fontFile = `ravoline-emoji-${key}.woff2`;
   const dir = join(root, GENERATED_DIR);
   mkdirSync(dir, { recursive: true });
-  if (!existsSync(join(dir, fontFile))) {
-    execFileSync(join(root, '../scripts/emoji-subset.py'), [source, join(dir, fontFile), points.map(hex).join(',')]);
-  }
+  if (!existsSync(join(dir, fontFile))) cutEmojiFont(root, join(root, SOURCE_FONT), join(dir, fontFile), points);
   writeFileSync(join(root, EMOJI_CSS), fontFaceCss(points, fontFile));
 }
 

@@ -1,6 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 import { emojiFont } from './emojiFont.ts';
+import { webFonts } from './webFonts.ts';
 
 // Build-time settings of the hosted cloud: read from the environment, never committed.
 const firebaseKeys = ['API_KEY', 'AUTH_DOMAIN', 'PROJECT_ID', 'STORAGE_BUCKET', 'MESSAGING_SENDER_ID', 'APP_ID'];
@@ -10,7 +11,7 @@ const buildSettings = {
 };
 
 export default defineConfig({
-  plugins: [svelte(), emojiFont()],
+  plugins: [svelte(), emojiFont(), webFonts()],
   define: { __RAVOLINE_SETTINGS__: JSON.stringify(buildSettings) },
   // The page is served from inside the executable, never downloaded: one large script (the
   // Firebase SDK is most of it) costs nothing, so the size warning is set above it.
