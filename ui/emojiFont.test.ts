@@ -20,7 +20,8 @@ describe('the emoji font of the page', () => {
 
   // Cut at two different times (fontTools reads the time of the cut from SOURCE_DATE_EPOCH) and with
   // different hash seeds, the font is the same bytes: the page's asset names do not change between builds.
-  // The source is a small cut of the pinned font (⚠ and 🔔): the whole font takes seconds to read.
+  // The source is a small cut of the pinned font (⚠ and 🔔): the whole font takes seconds to read. Two runs
+  // of Python and fontTools still take seconds on a loaded machine.
   it('is the same bytes for the same emoji, whenever it is cut', () => {
     const dir = mkdtempSync(join(tmpdir(), 'emoji-font-'));
     const saved = { epoch: process.env.SOURCE_DATE_EPOCH, seed: process.env.PYTHONHASHSEED };
@@ -39,5 +40,5 @@ describe('the emoji font of the page', () => {
       }
       rmSync(dir, { recursive: true, force: true });
     }
-  });
+  }, 30_000);
 });
