@@ -1,5 +1,5 @@
-// Wheel constants shared by the screens: the single-zero wheel order, the red pockets and the distances
-// between pockets around the wheel.
+// Wheel constants shared by the screens: the single-zero wheel order, its named sectors, the red pockets and
+// the distances between pockets around the wheel.
 
 export const wheelOrder: readonly number[] = [
   0, 32, 15, 19, 4, 21, 2, 25, 17, 34, 6, 27, 13, 36, 11, 30, 8, 23, 10, 5, 24, 16, 33, 1, 20, 14, 31, 9, 22, 18,
@@ -7,6 +7,12 @@ export const wheelOrder: readonly number[] = [
 ];
 
 export const POCKETS = wheelOrder.length;
+
+/** The named sectors of the wheel, each in wheel order. */
+export const VOISINS: readonly number[] = [22, 18, 29, 7, 28, 12, 35, 3, 26, 0, 32, 15, 19, 4, 21, 2, 25];
+export const TIERS: readonly number[] = [27, 13, 36, 11, 30, 8, 23, 10, 5, 24, 16, 33];
+export const ORPHELINS: readonly number[] = [1, 20, 14, 31, 9, 17, 34, 6];
+export const ZERO_SECTOR: readonly number[] = [12, 35, 3, 26, 0, 32, 15];
 
 const positions: readonly number[] = wheelOrder.reduce<number[]>((list, n, i) => {
   list[n] = i;

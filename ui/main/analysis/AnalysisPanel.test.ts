@@ -172,6 +172,54 @@ describe('the analysis panel', () => {
     expect(screen.getByTestId('analysis-message').textContent).toMatch(/^Validation native indisponible/);
   });
 
+  it('labels the numbers called hot with their corrected p, and never calls one significant that does not pass', async () => {
+    const { open, native, clock } = await mount(100);
+    const fair = native.answers.detect_bias_full!;
+    // The chi-square's own cut at 3.841 names 36 "hot" beside "PAS DE BIAIS".
+    native.answers.detect_bias_full = (args) => {
+      const answer = fair(args);
+      const hot36 = { number: 36, observed: 6, expected: 2.7, deviation_percent: 122, direction: 'Hot' as const, contribution: 4 };
+      return { ...answer, chi_square: { ...answer.chi_square, chi_square_value: 30.2, biased_numbers: [hot36] } };
+    };
+    const panel = await open();
+    await clock.advance(0);
+    expect(panel.getByTestId('bias-level').textContent).toBe('PAS DE BIAIS');
+    expect(panel.getByTestId('bias-hot').textContent).toMatch(/^\s*Numeros chauds:\s*36/);
+    expect(panel.getByTestId('bias-hot-label').textContent).toBe('p corrigé 1,00 · non significatif');
+    expect(panel.getByTestId('evidence-numbers-sentence').textContent).toBe('Aucun numéro ne se distingue du hasard : p corrigé 1,00');
+    expect(panel.getByTestId('bias-sector').textContent).toMatch(/\(Kuiper p = 0,60\)$/);
+    expect(native.calls.find((c) => c.name === 'get_bias_evidence')?.args.history).toHaveLength(100);
+  });
+
+  it.each([
+    // The statistics' "hot" is three sightings in the newest 50: once (a fresh game) is nothing, twelve is.
+    { name: 'a number seen once', repeats: 0, label: 'p corrigé 1,00 · non significatif' },
+    { name: 'a number seen twelve times in 50', repeats: 12, label: 'significatif : 36 (p corrigé < 0,001)' },
+  ])('"HOT" carries the corrected p over the newest 50 numbers: $name', async ({ repeats, label }) => {
+    const { open, session, clock } = await mount(38);
+    for (let i = 0; i < repeats; i++) await session.onNumber(36);
+    await clock.advance(2000);
+    const panel = await open();
+    expect(panel.getByTestId('hot-corrected').textContent).toBe(label);
+    // Each wheel section shows its own corrected p beside its deviation.
+    for (const name of ['VOISINS', 'TIERS', 'ORPHELINS', 'ZÉRO']) {
+      expect(panel.getByText(name).parentElement!.textContent).toMatch(/p (\d,\d+|< 0,001)$/);
+    }
+  });
+
+  it("shows the page's own evidence for the numbers when the native evidence fails", async () => {
+    const { open, native, clock, session } = await mount(100);
+    native.failing.add('get_bias_evidence');
+    for (let i = 0; i < 30; i++) await session.onNumber(17);
+    const panel = await open();
+    await clock.advance(0);
+    expect(logged.some((line) => line.startsWith('[BiasIndicator] Évidence native indisponible, calcul côté page: get_bias_evidence failed'))).toBe(true);
+    const [leader] = panel.getAllByTestId('evidence-number');
+    expect(leader.textContent).toMatch(/^17\s*32 \/ 3,5/);
+    expect(leader.className).toContain('significant');
+    expect(panel.queryByTestId('evidence-numbers-sentence')).toBeNull();
+  });
+
   it('asks the bias test on each new number only while it is open', async () => {
     const { open, native, clock, session } = await mount(20);
     const fair = native.answers.detect_bias_full!;

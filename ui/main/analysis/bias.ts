@@ -5,6 +5,7 @@
 import type { BiasLevel as NativeLevel, BiasResult, SectorBiasResult } from '../../native';
 import { formatDecimal } from '../../money';
 import { POCKETS } from '../../wheel';
+import { pText } from '../game/significance';
 
 export type BiasLevel = 'STRONG' | 'MODERATE' | 'WEAK' | 'NONE' | 'INSUFFICIENT_DATA';
 
@@ -135,10 +136,15 @@ export function pValueWords(p: number): string {
   return `${shown} : ${words}`;
 }
 
-/** The sector (Kolmogorov-Smirnov) test's verdict for a player, or null before the test can run. */
+/** The sector test's verdict for a player (Kuiper's test of the wheel positions), or null before the test can run. */
 export function sectorVerdict(ks: SectorBiasResult, totalSpins: number): string | null {
   if (totalSpins < MIN_BIAS_SPINS) return null;
   if (!ks.has_sector_bias) return 'Secteurs : aucune zone de la roue ne sort plus que les autres';
   const zone = ks.dominant_sector ? ` (${ks.dominant_sector.join(', ')})` : '';
   return `Secteurs : une zone de la roue sort plus souvent${zone}`;
+}
+
+/** The sector verdict with the test's p-value, when it is known: "… (Kuiper p = 0,41)". */
+export function sectorLine(verdict: string, kuiperP: number | null): string {
+  return kuiperP === null ? verdict : `${verdict} (Kuiper ${pText(kuiperP)})`;
 }

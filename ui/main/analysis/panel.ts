@@ -26,7 +26,9 @@ import {
   backtestConfig,
   strategyName,
 } from './backtest';
+import { type PocketEvidence, pocketCounts, pocketEvidence } from '../game/pocketEvidence';
 import { type BiasIndicator, chiSquarePValue, fromNativeBias, pValueWords, pageBiasTest, sectorVerdict, waitingIndicator } from './bias';
+import { type EvidenceView, fromNativeEvidence, fromPocketEvidence } from './evidence';
 import { type LiveSections, liveSections } from './sections';
 import {
   type WalkForwardSummary,
@@ -42,6 +44,10 @@ export interface BiasView {
   pValue: string | null;
   /** The sector test's verdict, when the native test answered with enough spins. */
   sector: string | null;
+  /** Each number's corrected p over the spins tested, by number: what the numbers called hot are labelled with. */
+  corrected: number[] | null;
+  /** The "Évidence" list: the native evidence, or the page's own figures for the numbers without it. */
+  evidence: EvidenceView | null;
 }
 
 /** What the analyses run on: the game's history, or the table's newest 1,000 / 10,000 numbers, or its whole log. */
@@ -97,6 +103,8 @@ export interface AnalysisDeps {
 
 const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const NO_NATIVE = 'calcul natif indisponible';
+const EMPTY_BIAS: BiasView = { indicator: waitingIndicator(0), pValue: null, sector: null, corrected: null, evidence: null };
+const correctedOf = (pockets: readonly PocketEvidence[]) => pockets.map((p) => p.holmPValue);
 
 export function createAnalysis({ native, session, trackers, cache, spanNumbers }: AnalysisDeps): Analysis {
   let view: AnalysisView = {
@@ -109,7 +117,7 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
     comparison: null,
     monteCarlo: null,
     walkForward: null,
-    bias: { indicator: waitingIndicator(0), pValue: null, sector: null },
+    bias: EMPTY_BIAS,
     heatmap: null,
     signaturePredictions: [],
     message: null,
@@ -145,29 +153,43 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
     return run(native);
   }
 
-  // The bias indicator: asked again on each history change while open; answers shown in arrival order.
-  function showNativeBias(answer: FullBiasAnalysis): void {
+  const showBias = (change: Partial<BiasView>) => update({ bias: { ...view.bias, ...change } });
+
+  // The bias indicator and its evidence: asked again on each history change while open; answers shown in
+  // arrival order. The corrected p of the numbers called hot are the page's own, over the same spins, so that
+  // the labels never wait for the evidence.
+  function showNativeBias(answer: FullBiasAnalysis, pockets: readonly PocketEvidence[]): void {
     const indicator = fromNativeBias(answer.chi_square);
     const tested = indicator.biasLevel !== 'INSUFFICIENT_DATA';
-    update({
-      bias: {
-        indicator,
-        pValue: tested ? pValueWords(chiSquarePValue(answer.chi_square.chi_square_value, answer.chi_square.degrees_of_freedom)) : null,
-        sector: sectorVerdict(answer.ks_sector, answer.chi_square.total_spins),
-      },
+    showBias({
+      indicator,
+      pValue: tested ? pValueWords(chiSquarePValue(answer.chi_square.chi_square_value, answer.chi_square.degrees_of_freedom)) : null,
+      sector: sectorVerdict(answer.ks_sector, answer.chi_square.total_spins),
+      corrected: correctedOf(pockets),
     });
   }
 
   function askBias(history: readonly number[]): void {
     if (history.length === 0) {
-      update({ bias: { indicator: waitingIndicator(0), pValue: null, sector: null } });
+      update({ bias: EMPTY_BIAS });
       return;
     }
     const spins = [...history];
-    call((n) => n.call('detect_bias_full', { spins })).then(showNativeBias, (error) => {
-      log.warn('[BiasIndicator] Test natif indisponible, calcul côté page:', errorText(error));
-      update({ bias: { indicator: pageBiasTest(spins), pValue: null, sector: null } });
-    });
+    const pockets = pocketEvidence(pocketCounts(spins));
+    call((n) => n.call('detect_bias_full', { spins })).then(
+      (answer) => showNativeBias(answer, pockets),
+      (error) => {
+        log.warn('[BiasIndicator] Test natif indisponible, calcul côté page:', errorText(error));
+        showBias({ indicator: pageBiasTest(spins), pValue: null, sector: null, corrected: correctedOf(pockets) });
+      },
+    );
+    call((n) => n.call('get_bias_evidence', { history: spins })).then(
+      (answer) => showBias({ evidence: fromNativeEvidence(answer) }),
+      (error) => {
+        log.warn('[BiasIndicator] Évidence native indisponible, calcul côté page:', errorText(error));
+        showBias({ evidence: fromPocketEvidence(pockets) });
+      },
+    );
   }
 
   function onSession(next: SessionView): void {
@@ -195,7 +217,8 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
       askBias(session.state.history);
       return;
     }
-    update({ span, spanCount: null });
+    // The answers shown so far were for other numbers (another span, or the log before a switch of table).
+    update({ span, spanCount: null, bias: EMPTY_BIAS });
     try {
       const numbers = await spanNumbers(span);
       if (view.span !== span) return;

@@ -1,17 +1,23 @@
 // The panel's live sections, read from the game and the predictors when the panel redraws: the summary
 // cards, hot and dormant numbers, the four wheel sections, the stake suggestion, the signature and Markov
-// trackers, the converging signals and the combined native predictions.
+// trackers, the converging signals and the combined native predictions. The hot numbers and the hot sections
+// come from counts over the newest 50 numbers; each carries its corrected p over that window.
 
 import type { AdvancedPredictionResult, SectorStat } from '../../native';
 import { isAi } from '../game/methods';
+import { pocketCounts, pocketEvidence, setPValues } from '../game/pocketEvidence';
+import { ORPHELINS, TIERS, VOISINS, ZERO_SECTOR } from '../../wheel';
 import { rouletteTypeOf } from '../game/roulette';
 import type { NativeCacheView } from '../predictors/nativeCache';
 import { type ScreenState, chipValue, profit, totalStakeSpent } from '../game/state';
 import { MarkovTracker, SignatureTracker, type Trackers } from '../predictors/trackers';
 import { type ConvergingNumber, SIGNATURE_USABLE, convergingSignals } from './convergence';
+import { hotLabel } from './evidence';
 import { coverageQuality, recoveryMultiplier, suggestedStake } from './stake';
 
 const SHOWN_NUMBERS = 8;
+/** The newest numbers the global statistics count the hot numbers and the sections over. */
+export const HOT_WINDOW = 50;
 /** A wheel section is hot when it beats its expected share by more than this many points. */
 const HOT_SECTION = 5;
 /** The combined predictions are shown from this confidence. */
@@ -22,6 +28,8 @@ export interface SectionRow {
   pct: number;
   deviation: number;
   hot: boolean;
+  /** The chance of this many hits in the window on a fair wheel, Holm-adjusted across the four sections. */
+  correctedP: number;
 }
 
 export interface LiveSections {
@@ -31,7 +39,8 @@ export interface LiveSections {
   /** The coverage quality in whole percent. */
   confidence: number;
   targets: number;
-  hot: { count: number; shown: number[] };
+  /** `corrected`: each shown number's corrected p over the window; `label`: the best of them with its verdict. */
+  hot: { count: number; shown: number[]; corrected: number[]; label: string | null };
   dormant: { count: number; shown: number[]; many: boolean };
   sections: SectionRow[];
   suggestion: { multiplier: number; covered: number; chipValue: number; stake: number };
@@ -58,19 +67,31 @@ export interface SectionInput {
   cache: NativeCacheView;
 }
 
-const SECTIONS: { name: string; key: keyof NativeCacheView['stats']['sectorStats'] }[] = [
-  { name: 'VOISINS', key: 'voisins' },
-  { name: 'TIERS', key: 'tier' },
-  { name: 'ORPHELINS', key: 'orphelins' },
-  { name: 'ZÉRO', key: 'zero' },
+const SECTIONS: { name: string; key: keyof NativeCacheView['stats']['sectorStats']; numbers: readonly number[] }[] = [
+  { name: 'VOISINS', key: 'voisins', numbers: VOISINS },
+  { name: 'TIERS', key: 'tier', numbers: TIERS },
+  { name: 'ORPHELINS', key: 'orphelins', numbers: ORPHELINS },
+  { name: 'ZÉRO', key: 'zero', numbers: ZERO_SECTOR },
 ];
 
-const sectionRow = (name: string, stat: SectorStat): SectionRow => ({
+const sectionRow = (name: string, stat: SectorStat, correctedP: number): SectionRow => ({
   name,
   pct: stat.pct,
   deviation: stat.deviation,
   hot: stat.deviation > HOT_SECTION,
+  correctedP,
 });
+
+/** The corrected p of every number and of the four sections over the newest numbers. */
+function windowEvidence(history: readonly number[]): { numbers: number[]; sections: number[] } {
+  const counts = pocketCounts(history.slice(0, HOT_WINDOW));
+  const total = counts.reduce((a, b) => a + b, 0);
+  const sections = setPValues(
+    SECTIONS.map(({ numbers }) => ({ size: numbers.length, hits: numbers.reduce((sum, n) => sum + counts[n], 0) })),
+    total,
+  );
+  return { numbers: pocketEvidence(counts).map((p) => p.holmPValue), sections: sections.map((s) => s.holmPValue) };
+}
 
 export function liveSections({ state, covered, trackers, cache }: SectionInput): LiveSections {
   const { stats } = cache;
@@ -95,6 +116,8 @@ export function liveSections({ state, covered, trackers, cache }: SectionInput):
   const signatureReady = signature.distances.length >= SignatureTracker.MIN_SAMPLES;
   const showSignals = signature.consistency >= SIGNATURE_USABLE || markovReady;
   const advanced = cache.results.advanced;
+  const corrected = windowEvidence(state.history);
+  const hotShown = stats.hotNumbers.slice(0, SHOWN_NUMBERS);
 
   return {
     spins: state.history.length,
@@ -102,9 +125,14 @@ export function liveSections({ state, covered, trackers, cache }: SectionInput):
     profit: profit(state),
     confidence: Math.round(quality * 100),
     targets: covered.size,
-    hot: { count: stats.hotNumbers.length, shown: stats.hotNumbers.slice(0, SHOWN_NUMBERS) },
+    hot: {
+      count: stats.hotNumbers.length,
+      shown: hotShown,
+      corrected: hotShown.map((n) => corrected.numbers[n]),
+      label: hotLabel(stats.hotNumbers.map((n) => ({ number: n, correctedP: corrected.numbers[n] }))),
+    },
     dormant: { count: stats.dormantNumbers.length, shown: stats.dormantNumbers.slice(0, SHOWN_NUMBERS), many: stats.manyDormant },
-    sections: SECTIONS.map(({ name, key }) => sectionRow(name, stats.sectorStats[key])),
+    sections: SECTIONS.map(({ name, key }, i) => sectionRow(name, stats.sectorStats[key], corrected.sections[i])),
     suggestion: { multiplier, covered: covered.size, chipValue: chip, stake: suggestedStake(chip, covered.size, multiplier) },
     signature: {
       samples: signature.distances.length,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { type Method, gapStats, initialMethods } from './methods';
-import { createMethodStats } from './methodStats';
+import { createMethodStats, hitRateTest } from './methodStats';
 
 /** A small seeded generator (mulberry32), so each game is the same on every run. */
 function random(seed: number) {
@@ -57,5 +57,24 @@ describe('per-method statistics kept spin by spin', () => {
         expect(kept.glance(method, game, gaps)).toEqual({ actual, delta, theo, currentGap });
       });
     }
+  });
+});
+
+describe("a method's hit rate against its theoretical one", () => {
+  it.each([
+    // 12 numbers: 10 hits in 50 spins is below the 32,4 % a fair wheel gives, but not far enough to say so.
+    { hits: 10, spins: 50, numbers: 12, p: 0.069318445968735608, low: 12.347352666093918, high: 30.73263848108229 },
+    { hits: 30, spins: 50, numbers: 12, p: 0.00010162591142607259, low: 48.375270593523304, high: 70.5980656907513 },
+    // No hit yet: the interval still reaches above 0.
+    { hits: 0, spins: 20, numbers: 1, p: 1, low: 0, high: 11.915783736096448 },
+  ])('$hits hits in $spins spins on $numbers numbers', ({ hits, spins, numbers, p, low, high }) => {
+    const test = hitRateTest(hits, spins, (numbers / 37) * 100)!;
+    expect(test.pValue).toBeCloseTo(p, 10);
+    expect(test.low).toBeCloseTo(low, 8);
+    expect(test.high).toBeCloseTo(high, 8);
+  });
+
+  it('says nothing before the first spin', () => {
+    expect(hitRateTest(0, 0, 30)).toBeNull();
   });
 });

@@ -6,6 +6,7 @@
 // the alerts) needs only the hit rate, read off the history's counts by number, and the current gap, the
 // misses since the newest hit.
 
+import { binomialTwoSided, wilsonInterval } from './binomial';
 import { type HistoryStep, historyStep } from './historySteps';
 import {
   type GapCounters,
@@ -219,3 +220,19 @@ export function createMethodStats(source: MethodStatsSource) {
 }
 
 export type MethodStats = ReturnType<typeof createMethodStats>;
+
+/** A method's hit rate held against its theoretical one over the spins it was counted on. */
+export interface HitRateTest {
+  /** The two-sided exact binomial test: the chance, at the theoretical rate, of a count no more likely than this one. */
+  pValue: number;
+  /** Wilson's 90 % score interval of the true hit rate, in percent. */
+  low: number;
+  high: number;
+}
+
+/** `theoretical` in percent (numbers covered / 37 × 100); null without a spin. */
+export function hitRateTest(hits: number, spins: number, theoretical: number): HitRateTest | null {
+  if (spins === 0) return null;
+  const { low, high } = wilsonInterval(hits, spins);
+  return { pValue: binomialTwoSided(hits, spins, theoretical / 100), low: low * 100, high: high * 100 };
+}

@@ -3,11 +3,7 @@
 // hot wheel zones and a cluster of recent pockets. Every one is a z-like value tested against 1, so a
 // signal is "on" when the history departs from chance by about one standard deviation.
 
-import { POCKETS, pocketAt, signedDistance, unsignedDistance, wheelPosition } from '../../wheel';
-
-export const VOISINS: readonly number[] = [22, 18, 29, 7, 28, 12, 35, 3, 26, 0, 32, 15, 19, 4, 21, 2, 25];
-export const TIERS: readonly number[] = [27, 13, 36, 11, 30, 8, 23, 10, 5, 24, 16, 33];
-export const ORPHELINS: readonly number[] = [1, 20, 14, 31, 9, 17, 34, 6];
+import { ORPHELINS, POCKETS, TIERS, VOISINS, pocketAt, signedDistance, unsignedDistance, wheelPosition } from '../../wheel';
 
 export type SectorName = 'voisins' | 'tiers' | 'orphelins';
 export const SECTORS: Readonly<Record<SectorName, readonly number[]>> = { voisins: VOISINS, tiers: TIERS, orphelins: ORPHELINS };

@@ -44,6 +44,38 @@ export const DEFAULT_ANSWERS: Answers = {
     playable: false,
     summary: '',
   }),
+  // Nothing stands out: each number as often as the list holds it, every corrected p at 1.
+  get_bias_evidence: ({ history }) => {
+    const counts = new Array<number>(37).fill(0);
+    for (const n of history) if (n >= 0 && n <= 36) counts[n] += 1;
+    const total = counts.reduce((a, b) => a + b, 0);
+    const numbers = counts
+      .map((observed, number) => ({
+        number,
+        observed,
+        expected: total / 37,
+        p_value: 0.5,
+        holm_p_value: 1,
+        edge_probability: 0.3,
+        posterior_mean: (observed + 1) / (total + 37),
+        credible_low: 0,
+        credible_high: 0.1,
+      }))
+      .sort((a, b) => b.observed - a.observed || a.number - b.number);
+    const sector = (name: string) => ({ name, numbers: [0], observed: 0, expected: 0, break_even: 1 / 36, p_value: 0.5, holm_p_value: 1, edge_probability: 0.3 });
+    return {
+      total_spins: total,
+      chi_square_value: 30,
+      chi_square_p_value: 0.75,
+      kuiper_statistic: 0.05,
+      kuiper_p_value: 0.6,
+      numbers,
+      max_count_p_value: 0.5,
+      max_count_p_error: 0.005,
+      sectors: ['voisins', 'tiers', 'orphelins', 'zero'].map(sector),
+      spins_needed: null,
+    };
+  },
   get_advanced_predictions: ({ targetCount }) => ({
     predictions: [{ number: 7, score: 3, sources: ['MARKOV', 'SIGNATURE', 'HOT'] }],
     markov_confidence: 20,
