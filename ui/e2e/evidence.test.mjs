@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, withApp, PATIENCE_MS } from './harness.mjs';
-import { checkScreen } from './layout.mjs';
+import { checkScreen, saveScreenshots } from './layout.mjs';
 import { button, byTestId, clickInView, signUp, textOf, waitFor } from './main-screen.mjs';
 
 const generator = (seed) => {
@@ -61,12 +61,14 @@ async function analyseWholeLog(driver, count) {
   await (await driver.findElement(byTestId('analysis-span'))).findElement(By.css('option[value="all"]')).click();
   await driver.wait(async () => digits(await textOf(driver, 'span-count')) === String(count), PATIENCE_MS, 'the span was not read');
   await driver.wait(async () => (await textOf(driver, 'bias-evidence'))?.includes(`${count} spins`), PATIENCE_MS, 'no evidence');
-  await driver.executeScript('arguments[0].scrollIntoView({ block: "start" })', await driver.findElement(byTestId('bias-indicator')));
   return driver.executeScript(`return [...document.querySelectorAll('[data-testid="evidence-number"]')].map((row) => ({
     cells: [...row.cells].map((cell) => cell.innerText.trim()),
     significant: row.classList.contains('significant'),
   }))`);
 }
+
+/** The page script that scrolls the panel's body to the bias block. */
+const SCROLL_TO_BIAS = `document.querySelector('[data-testid="bias-indicator"]').scrollIntoView({ block: 'start' })`;
 
 async function closePanel(driver) {
   await driver.findElement(By.css('[role="dialog"][aria-label="Analyse"] button[aria-label="Fermer"]')).click();
@@ -89,8 +91,8 @@ test('300 fair spins: no number stands out; 300 with one pocket at three times i
       assert.match(await textOf(driver, 'bias-hot-label'), /non significatif$/);
     }
     assert.match(await textOf(driver, 'bias-sector'), /^Secteurs : .* \(Kuiper p [=<] [01],\d+\)$/);
-    const faults = await checkScreen(driver, 'analysis-evidence-fair');
-    assert.deepEqual(faults, []);
+    assert.deepEqual(await checkScreen(driver, 'analysis-evidence-fair'), []);
+    await saveScreenshots(driver, [['analysis-bias-fair', SCROLL_TO_BIAS]]);
     await closePanel(driver);
 
     // A second table for the biased wheel.
@@ -107,6 +109,7 @@ test('300 fair spins: no number stands out; 300 with one pocket at three times i
     assert.equal((await driver.findElements(byTestId('evidence-numbers-sentence'))).length, 0);
     assert.match(await textOf(driver, 'evidence-confirm'), /^Au taux actuel du 17, /);
     assert.deepEqual(await checkScreen(driver, 'analysis-evidence-biased'), []);
+    await saveScreenshots(driver, [['analysis-bias-biased', SCROLL_TO_BIAS]]);
     await closePanel(driver);
   });
 });
