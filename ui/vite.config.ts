@@ -22,5 +22,8 @@ export default defineConfig({
     include: ['**/*.test.ts', '../firebase/functions/src/**/*.test.ts'],
     exclude: ['node_modules/**', 'e2e/**', 'dist/**'],
     environment: 'node',
+    // Component tests mount the whole main screen; the first mount of a file compiles its components, which
+    // takes more than vitest's 5 s default on a machine busy with a native build beside the tests.
+    testTimeout: 30_000,
   },
 });
