@@ -41,6 +41,9 @@ export function formatSignedDecimal(x: number, digits: number): string {
   return (x < 0 && Number(x.toFixed(digits)) !== 0 ? '-' : '+') + text;
 }
 
+/** The largest amount a money field takes. */
+export const MONEY_MAX = 1_000_000;
+
 /** The casino's chip values in euros, smallest first (a game selects its chip by index). */
 export const CHIP_VALUES: readonly number[] = [0.1, 0.2, 0.5, 1, 2, 5, 25, 100];
 

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { get } from 'svelte/store';
 import { setLogSink } from '../log';
 import MainScreen from './MainScreen.svelte';
 import { createBetPlacement } from './betting/betPlacement';
@@ -59,9 +60,12 @@ describe('main screen', () => {
     await settle();
     expect(screen.getByTestId('balance').textContent).toBe('87,00');
     expect(screen.getByTestId('level').textContent).toBe('x2');
+    // Level 2 would stake 28 € on the 14 numbers (the zero, the repeated 20): "Limite de Mise Totale" starts at
+    // 15 % of the capital (15 €), so one chip each, 14 €, and 5 pays 36 €.
+    expect(screen.getByTestId('stake').textContent).toBe('14,00');
     await fireEvent.click(cell(5));
     await settle();
-    expect(screen.getByTestId('balance').textContent).toBe('131,00');
+    expect(screen.getByTestId('balance').textContent).toBe('109,00');
     expect(history()).toEqual([5, 20]);
     expect(cell(5).classList.contains('last')).toBe(true);
   }, 20_000);
@@ -188,6 +192,7 @@ describe('main screen', () => {
         wait: async () => {},
         random: () => 0,
         clock,
+        plan: () => get(session).stake,
       }),
     }));
     const bet = screen.getByText('Miser') as HTMLButtonElement;

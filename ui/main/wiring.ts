@@ -17,6 +17,7 @@ import { type Analysis, createAnalysis } from './analysis/panel';
 import { SNIPER_NAME } from './game/builtin';
 import { type NativeCache, createNativeCache, nativeCacheEngine } from './predictors/nativeCache';
 import { heldByLimit } from './game/observation';
+import { PAUSED_TEXT } from './game/stake';
 import { type BetPlacement, createBetPlacement } from './betting/betPlacement';
 import { cloudCopies } from './game/record';
 import { type LimitsView, moneyLimitsEngine } from './limits/limits';
@@ -146,7 +147,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     // The counts come before the session learning, which reads them.
     afterHistory: [undo, counts, nativeRefresh, sessionLearning, sniper.engine],
     targets: [sniper.engine],
-    whilePaused: [observation, accounting],
+    whilePaused: [observation, accounting, limits],
     // The money limits read the accounting's result.
     account: [accounting, limits],
     // The models learn the outcome before the runs count it; the limits read the runs.
@@ -163,6 +164,11 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
   const wait = (ms: number) => new Promise<void>((resolve) => clock.setTimeout(resolve, ms));
   const simulation = createSimulation({
     isPaused: () => heldByLimit(session.state),
+    notStaking: () => {
+      const state = session.state;
+      if (state.paused) return limits.view().notice ?? (state.observation.on ? 'Mode observation' : PAUSED_TEXT);
+      return get(session).stake.held?.text ?? null;
+    },
     onNumber: async (n) => {
       simulating = true;
       try {
@@ -207,6 +213,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
         wait,
         random,
         clock,
+        plan: () => get(session).stake,
       }),
       setAlwaysOnTop: async (value: boolean) => {
         await native.call('set_always_on_top', { value });

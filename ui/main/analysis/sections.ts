@@ -14,6 +14,7 @@ import { MarkovTracker, SignatureTracker, type Trackers } from '../predictors/tr
 import { type ConvergingNumber, SIGNATURE_USABLE, convergingSignals } from './convergence';
 import { hotLabel } from './evidence';
 import { coverageQuality, recoveryMultiplier, suggestedStake } from './stake';
+import { limitPlan } from '../game/stakeLimits';
 
 const SHOWN_NUMBERS = 8;
 /** The newest numbers the global statistics count the hot numbers and the sections over. */
@@ -22,6 +23,15 @@ export const HOT_WINDOW = 50;
 const HOT_SECTION = 5;
 /** The combined predictions are shown from this confidence. */
 export const ADVANCED_SHOWN_FROM = 30;
+
+/** Chips per covered number and their stake, within the money limits; `held` says which limit stakes nothing. */
+export interface StakeSuggestion {
+  multiplier: number;
+  covered: number;
+  chipValue: number;
+  stake: number;
+  held: string | null;
+}
 
 export interface SectionRow {
   name: string;
@@ -43,7 +53,7 @@ export interface LiveSections {
   hot: { count: number; shown: number[]; corrected: number[]; label: string | null };
   dormant: { count: number; shown: number[]; many: boolean };
   sections: SectionRow[];
-  suggestion: { multiplier: number; covered: number; chipValue: number; stake: number };
+  suggestion: StakeSuggestion;
   signature: {
     samples: number;
     needed: number;
@@ -93,6 +103,19 @@ function windowEvidence(history: readonly number[]): { numbers: number[]; sectio
   return { numbers: pocketEvidence(counts).map((p) => p.holmPValue), sections: sections.map((s) => s.holmPValue) };
 }
 
+/**
+ * The suggestion as the money limits would let it be staked: the covered numbers at the suggested chips, cut
+ * like the game's own plan (or held, with the limit's sentence).
+ */
+function limitedSuggestion(state: ScreenState, covered: ReadonlySet<number>, multiplier: number): StakeSuggestion {
+  const chip = chipValue(state);
+  const method = state.methods.find((m) => m.enabled) ?? state.methods[0];
+  const bets = [...covered].map((n) => ({ n, chips: multiplier }));
+  const limited = limitPlan({ contributions: [{ method, source: null, progression: true, bets }] }, state);
+  const chips = limited.held ? 0 : (limited.contributions[0]?.bets[0]?.chips ?? multiplier);
+  return { multiplier: chips, covered: covered.size, chipValue: chip, stake: suggestedStake(chip, covered.size, chips), held: limited.held?.text ?? null };
+}
+
 export function liveSections({ state, covered, trackers, cache }: SectionInput): LiveSections {
   const { stats } = cache;
   const { signature, markov, sequences } = trackers;
@@ -133,7 +156,7 @@ export function liveSections({ state, covered, trackers, cache }: SectionInput):
     },
     dormant: { count: stats.dormantNumbers.length, shown: stats.dormantNumbers.slice(0, SHOWN_NUMBERS), many: stats.manyDormant },
     sections: SECTIONS.map(({ name, key }, i) => sectionRow(name, stats.sectorStats[key], corrected.sections[i])),
-    suggestion: { multiplier, covered: covered.size, chipValue: chip, stake: suggestedStake(chip, covered.size, multiplier) },
+    suggestion: limitedSuggestion(state, covered, multiplier),
     signature: {
       samples: signature.distances.length,
       needed: SignatureTracker.MIN_SAMPLES,

@@ -2,7 +2,8 @@ import { get } from 'svelte/store';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { setLogSink } from '../../log';
 import type { Calibration, ScreenPosition } from '../../stores';
-import { chooseChip, clicksPerNumber, createBetPlacement, fitToLimit, splitClicks } from './betPlacement';
+import { chooseChip, createBetPlacement, splitClicks } from './betPlacement';
+import { createStaking } from '../game/stake';
 import { type ScreenState, initialState } from '../game/state';
 import { FakeClock } from '../testing/fakes';
 
@@ -32,25 +33,6 @@ describe('the chip clicked for the game chip', () => {
 });
 
 describe('clicks per number', () => {
-  it.each([
-    [2, 2, 0, 4],
-    [3, 1, 10, 3],
-    [3, 1, 11, 1],
-    [1, 1, 12, 1],
-    [3, 2, 11, 3],
-  ])('level %i × k %i after %i losses: %i', (level, k, losses, clicks) => {
-    expect(clicksPerNumber(level, k, losses)).toBe(clicks);
-  });
-
-  it.each([
-    ['12 numbers at 1 €, c 3, limit 2 €', 1, 3, 12, 2, { clicks: 1, total: 12 }],
-    ['12 numbers at 1 €, c 3, limit 24 €', 1, 3, 12, 24, { clicks: 2, total: 24 }],
-    ['within the limit nothing changes', 0.1, 4, 5, 2, { clicks: 4, total: 2 }],
-    ['cents keep 6 × 0,30 / 0,60 whole', 0.1, 6, 1, 0.3, { clicks: 3, total: 0.3 }],
-  ])('the total limit: %s', (_, chip, clicks, count, limit, expected) => {
-    expect(fitToLimit(chip, clicks, count, limit)).toEqual(expected);
-  });
-
   it.each([
     [6, true, { initial: 1, doublings: 2, extra: 2 }],
     [8, true, { initial: 1, doublings: 3, extra: 0 }],
@@ -108,6 +90,7 @@ function setup({ calibration = layout(), stored, numbers = [12, 3, 7], state: ov
     },
     random: () => 0.5,
     clock: new FakeClock(),
+    plan: () => createStaking([]).plan(state),
   });
   const hold = () => (holdNext = true);
   return { state, betting, steps, hold, release: () => release?.(), clicks: () => steps.filter((s) => typeof s === 'string') };
@@ -146,18 +129,33 @@ describe('placing a bet', () => {
     await betting.placeBet();
     // 4 → 2 after the losses; 2 × 2 numbers × 1 € = 4 € > 2 €: one click each.
     expect(clicks()).toEqual(['51,50', '101,200', '102,200']);
-    expect(logged).toContain('[LIMITE] 🛡️ SÉCURITÉ 10+ PERTES: Mise divisée par 2 (4x → 2x)');
-    expect(logged).toContain('[LIMITE] Multiplicateur: 2x → 1x | Total: 2€');
+  });
+
+  it('clicks each number as many times as the plan puts chips on it, without the doubler when they differ', async () => {
+    // Two methods share 2: it takes their two chips, the others one.
+    const { state, betting, clicks } = setup({ numbers: [1, 2], state: { martingaleLevel: 1 } });
+    const other = state.methods.find((m) => m.name === 'Voisins Max')!;
+    other.fixedNumbers = [2, 3];
+    other.enabled = true;
+    const outcome = await betting.placeBet();
+    expect([...clicks()].sort()).toEqual(['101,200', '102,200', '102,200', '103,200', '51,50'].sort());
+    expect(outcome).toEqual({ placed: true, numberClicks: 4, doublerClicks: 0 });
+  });
+
+  it('refuses while play is paused: the next spin stakes nothing', async () => {
+    const { betting, clicks } = setup({ state: { paused: true } });
+    expect(await betting.placeBet()).toEqual({ placed: false, reason: 'Mise refusée : Jeu en pause — tour observé' });
+    expect(clicks()).toEqual([]);
   });
 
   it('refuses a bet that exceeds the total limit even at one chip per number', async () => {
     const numbers = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12];
     const { betting, clicks } = setup({ numbers, state: { martingaleLevel: 3, limits: limit(2) } });
     const outcome = await betting.placeBet();
-    expect(outcome).toEqual({ placed: false, reason: 'Mise refusée : 12,00 € dépasse la limite de 2,00 €' });
+    const text = "Mise refusée : Limite de Mise Totale : une mise d'au moins 12,00 € dépasse 2,00 € — tour observé";
+    expect(outcome).toEqual({ placed: false, reason: text });
     expect(clicks()).toEqual([]);
-    expect(logged).toContain('[LIMITE] Multiplicateur: 3x → 1x | Total: 12€');
-    expect(get(betting)).toEqual({ placing: false, message: { kind: 'error', text: 'Mise refusée : 12,00 € dépasse la limite de 2,00 €' } });
+    expect(get(betting)).toEqual({ placing: false, message: { kind: 'error', text } });
   });
 
   it('skips an uncalibrated number with a warning and clicks the others', async () => {
@@ -227,6 +225,7 @@ describe('placing a bet', () => {
       wait: async () => {},
       random: () => 0,
       clock,
+      plan: () => createStaking([]).plan(state),
     });
     await betting.placeBet();
     expect(get(betting).message?.text).toBe('Aucune méthode activée');

@@ -1,13 +1,14 @@
-// Bet placement ("Miser"): selects the chip on the casino's layout and clicks every covered number the
-// same number of times at the positions the player calibrated, with the casino's doubling button standing in
-// for repeated clicks where it can. The clicks, the waits between them, the random part of each wait and the
+// Bet placement ("Miser"): selects the chip on the casino's layout and clicks every number of the next spin's
+// stake plan as many times as the plan puts chips on it, at the positions the player calibrated, with the
+// casino's doubling button standing in for repeated clicks where every number takes as many. The clicks, the waits between them, the random part of each wait and the
 // clock are handed in, so a whole bet placement runs in a test without a pointer or real time.
 
 import { writable } from 'svelte/store';
 import { log } from '../../log';
 import type { Calibration, ScreenPosition } from '../../stores';
 import type { Clock } from '../game/platform';
-import { coveredNumbers } from '../game/methods';
+import type { StakePlan } from '../game/engine';
+import { nextStake } from '../game/stake';
 import { CHIP_VALUES, formatMoney } from '../../money';
 import { type ScreenState, chipValue } from '../game/state';
 
@@ -44,22 +45,6 @@ export function chooseChip(chips: Positions, value: number): ChipChoice | null {
     if (position && Math.abs(ratio - Math.round(ratio)) < 0.001) return { value: smaller, position, k: Math.round(ratio) };
   }
   return null;
-}
-
-/** Clicks per number: the stake level times k, halved after more than ten losses in a row. */
-export function clicksPerNumber(level: number, k: number, consecutiveLosses: number): number {
-  const clicks = level * k;
-  return consecutiveLosses > 10 ? Math.max(1, Math.floor(clicks / 2)) : clicks;
-}
-
-const cents = (euros: number) => Math.round(euros * 100);
-
-/** Scales the clicks per number down so the total stays within the limit, where one click each allows it. */
-export function fitToLimit(chip: number, clicks: number, count: number, limit: number): { clicks: number; total: number } {
-  const totalCents = cents(chip) * clicks * count;
-  if (totalCents <= cents(limit)) return { clicks, total: totalCents / 100 };
-  const fitted = Math.max(1, Math.floor((clicks * cents(limit)) / totalCents));
-  return { clicks: fitted, total: (cents(chip) * fitted * count) / 100 };
 }
 
 export interface ClickSplit {
@@ -101,11 +86,13 @@ export interface BetPlacementDeps {
   /** Uniform in [0, 1): the random part of the waits between number clicks. */
   random(): number;
   clock: Pick<Clock, 'setTimeout' | 'clearTimeout'>;
+  /** The stake plan of the next spin, within the money limits: what a placement puts on the table. */
+  plan(): StakePlan;
 }
 
 export type BetPlacement = ReturnType<typeof createBetPlacement>;
 
-export function createBetPlacement({ state, click, calibration, wait, random, clock }: BetPlacementDeps) {
+export function createBetPlacement({ state, click, calibration, wait, random, clock, plan }: BetPlacementDeps) {
   const status = writable<BetPlacementStatus>({ placing: false, message: null });
   let placing = false;
   let messageTimer: unknown = null;
@@ -132,13 +119,13 @@ export function createBetPlacement({ state, click, calibration, wait, random, cl
 
   async function clickSequence(
     chip: ScreenPosition,
-    numbers: number[],
+    clicks: ReadonlyMap<number, number>,
     record: Calibration,
-    split: ClickSplit,
+    split: ClickSplit | null,
     D: number,
   ): Promise<BetOutcome> {
     const positions = record.numbers;
-    const calibrated = numbers.filter((n) => {
+    const calibrated = [...clicks.keys()].filter((n) => {
       if (!positions[String(n)]) log.warn(`[Ravoline] ⚠️ Numéro ${n} non calibré`);
       return Boolean(positions[String(n)]);
     });
@@ -148,10 +135,10 @@ export function createBetPlacement({ state, click, calibration, wait, random, cl
       await click({ x: Math.round(position.x), y: Math.round(position.y) });
       made.all += 1;
     };
-    /** Each calibrated number `times` times, every click followed by a jittered wait. */
-    const clickNumbers = async (times: number) => {
+    /** Each calibrated number its `times`, every click followed by a jittered wait. */
+    const clickNumbers = async (times: (n: number) => number) => {
       for (const n of calibrated) {
-        for (let i = 0; i < times; i++) {
+        for (let i = 0; i < times(n); i++) {
           await clickAt(positions[String(n)]);
           made.numbers += 1;
           await wait(D + random() * 0.5 * D);
@@ -161,17 +148,18 @@ export function createBetPlacement({ state, click, calibration, wait, random, cl
     try {
       await clickAt(chip);
       await wait(2 * D);
-      await clickNumbers(split.initial);
-      for (let i = 1; i <= split.doublings; i++) {
+      if (!split) await clickNumbers((n) => clicks.get(n)!);
+      else await clickNumbers(() => split.initial);
+      for (let i = 1; i <= (split?.doublings ?? 0); i++) {
         await wait(1.5 * D);
         await clickAt(record.doubler!);
         made.doubler += 1;
         log.info(`[Ravoline] Doubler clic ${i}`);
         await wait(2 * D);
       }
-      if (split.extra > 0) {
+      if (split && split.extra > 0) {
         await wait(D);
-        await clickNumbers(split.extra);
+        await clickNumbers(() => split.extra);
       }
     } catch (error) {
       log.error('[Ravoline] ❌ Erreur mise:', error);
@@ -185,7 +173,7 @@ export function createBetPlacement({ state, click, calibration, wait, random, cl
   }
 
   /**
-   * "Miser": places the chips of the covered numbers. Every refusal is logged and shown, and leaves nothing
+   * "Miser": places the chips of the next spin's stake plan, number by number. Every refusal is logged and shown, and leaves nothing
    * changed. This is also what an automatic betting cycle calls after its targets were refreshed.
    */
   async function placeBet(): Promise<BetOutcome> {
@@ -197,8 +185,9 @@ export function createBetPlacement({ state, click, calibration, wait, random, cl
     if (!record?.chips || !record.numbers || Object.keys(record.chips).length === 0) {
       return refuse('[Ravoline] ❌ Calibration manquante.', 'Calibration manquante');
     }
-    const numbers = [...coveredNumbers(state.methods, state)].sort((a, b) => a - b);
-    if (numbers.length === 0) return refuse('[Ravoline] ❌ Aucun numéro à jouer.', 'Aucun numéro à jouer');
+    const next = nextStake(plan(), state);
+    if (next.observed) return refuse(`[Ravoline] ❌ Mise refusée: ${next.observed}`, `Mise refusée : ${next.observed}`);
+    if (next.total === 0) return refuse('[Ravoline] ❌ Aucun numéro à jouer.', 'Aucun numéro à jouer');
 
     const value = chipValue(state);
     const chip = chooseChip(record.chips, value);
@@ -209,32 +198,19 @@ export function createBetPlacement({ state, click, calibration, wait, random, cl
     show(null);
     try {
       const D = Math.round((record.clickDelay ?? DEFAULT_CLICK_DELAY) * 1000);
-
-      let clicks = clicksPerNumber(state.martingaleLevel, chip.k, state.consecutiveLosses);
-      if (clicks !== state.martingaleLevel * chip.k) {
-        log.info(`[LIMITE] 🛡️ SÉCURITÉ 10+ PERTES: Mise divisée par 2 (${state.martingaleLevel * chip.k}x → ${clicks}x)`);
-      }
-      const limit = state.limits.totalStakeLimit;
-      const fitted = fitToLimit(chip.value, clicks, numbers.length, limit);
-      if (fitted.clicks !== clicks) {
-        log.info(`[LIMITE] Mise totale réduite pour respecter le plafond de ${limit}€`);
-        log.info(`[LIMITE] Multiplicateur: ${clicks}x → ${fitted.clicks}x | Total: ${fitted.total}€`);
-        clicks = fitted.clicks;
-      }
-      // One chip on every number is the least a bet placement stakes: beyond the limit it is not placed at all.
-      if (cents(fitted.total) > cents(limit)) {
-        return refuse(
-          `[LIMITE] ❌ Mise refusée: un jeton par numéro fait ${fitted.total}€, au-delà du plafond de ${limit}€`,
-          `Mise refusée : ${formatMoney(fitted.total)} € dépasse la limite de ${formatMoney(limit)} €`,
-        );
-      }
-
-      const split = splitClicks(clicks, Boolean(record.doubler));
+      // Every number gets the plan's chips: k clicks of the chip used make one chip of the game's value.
+      const clicks = new Map<number, number>();
+      next.chips.forEach((chips, n) => chips > 0 && clicks.set(n, chips * chip.k));
+      const counts = new Set(clicks.values());
+      // The doubler doubles every chip on the table: it stands in for clicks only when every number takes as many.
+      const split = counts.size === 1 ? splitClicks([...counts][0], Boolean(record.doubler)) : null;
       log.info(
-        `[Ravoline] ✅ Démarrage mise: ${numbers.length} numéros, jeton ${chip.value}€ | ` +
-          `${split.initial} clic(s) par numéro, ${split.doublings} doubler, ${split.extra} clic(s) après doubler`,
+        `[Ravoline] ✅ Démarrage mise: ${clicks.size} numéros, jeton ${chip.value}€, total ${next.total}€ | ` +
+          (split
+            ? `${split.initial} clic(s) par numéro, ${split.doublings} doubler, ${split.extra} clic(s) après doubler`
+            : 'clics par numéro selon la mise de chacun'),
       );
-      return await clickSequence(chip.position, numbers, record, split, D);
+      return await clickSequence(chip.position, clicks, record, split, D);
     } finally {
       placing = false;
       status.update((current) => ({ ...current, placing: false }));

@@ -85,7 +85,8 @@ export function computeAlerts(
     }
   }
   const result = profit(state);
-  if (result <= state.stopLoss) {
+  // Play stops at the stop loss, or where one chip a number more could pass it.
+  if (result <= state.stopLoss || stake.held?.limit === 'stop-loss') {
     alerts.push({ type: 'danger', method: 'Capital', message: `Stop loss atteint ! (${formatMoney(result)} €)` });
   } else if (result <= 0.8 * state.stopLoss) {
     alerts.push({ type: 'danger', method: 'Capital', message: `Proche du stop loss! (${formatMoney(result)}€)` });

@@ -4,10 +4,11 @@
 
 import { addMoney, roundMoney } from '../../money';
 import { log } from '../../log';
-import type { ResetReason, Spin, SpinEngine, SpinResult, StakeContribution, StakeOutcome, StakePlan, StopReason } from './engine';
+import type { ResetReason, Spin, SpinEngine, SpinResult, StakeContribution, StakeHold, StakeOutcome, StakePlan, StopReason } from './engine';
 import { countPausedSpin, countSpin, methodNumbers } from './methods';
 import { highestLevel } from './record';
 import { contributionStake } from './stake';
+import { isLossLimit } from './stakeLimits';
 import { type ScreenState, chipValue, payout, totalStakeSpent } from './state';
 
 /** Reasons the adaptive models may give to drop the classic progression back to x1 (null: keep going). */
@@ -149,14 +150,20 @@ export function accountSpin(spin: Spin, plan: StakePlan): SpinResult {
   log.debug(() => `[COMPTA] Capital: ${state.capitalCurrent}€ | Net Spin: ${signed(net)}€ | Session: ${signed(state.currentSessionProfit)}€`);
 
   let stop: StopReason | null = null;
+  let stopHold: StakeHold | undefined;
   if (overallNet >= state.stopGain) stop = 'stop-gain';
   else if (overallNet <= state.stopLoss) stop = 'stop-loss';
+  else {
+    // Where even one chip a number would pass a loss limit, the game stops there, within it.
+    const held = staking.plan(state).held;
+    if (held && isLossLimit(held.limit)) [stop, stopHold] = ['stop-loss', held];
+  }
   if (stop) {
     state.paused = true;
     state.martingaleLevel = 1;
     state.accumulatedLoss = 0;
   }
-  return { stake, returned, net, won, stop };
+  return { stake, returned, net, won, stop, ...(stopHold && { stopHold }) };
 }
 
 /** The methods' hit, miss and gap counts start over; `all` also forgets their longest gap and last hit. */
@@ -204,11 +211,12 @@ function resetAccounts(reason: ResetReason, state: ScreenState): void {
 export function accountingEngine(): SpinEngine {
   return {
     name: 'accounting',
-    whilePaused({ state, n, snapshots }) {
+    whilePaused({ state, n, snapshots, stake }) {
       for (const [method, snapshot] of snapshots) countPausedSpin(method, n, snapshot.base, state.gapCounters);
+      // A game whose first plan is already beyond what may be lost waits at the stop.
+      if (!state.paused && stake.held && isLossLimit(stake.held.limit)) state.paused = true;
     },
     account(spin) {
-      spin.stake = spin.staking.plan(spin.state, spin.snapshots);
       spin.result = accountSpin(spin, spin.stake);
     },
     reset: resetAccounts,

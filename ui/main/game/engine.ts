@@ -31,6 +31,8 @@ export interface SpinResult {
   net: number;
   won: boolean;
   stop: StopReason | null;
+  /** A stop before the stop loss: the next plan's one chip a number would pass a loss limit. */
+  stopHold?: StakeHold;
 }
 
 // ---- The stake plan --------------------------------------------------------------------------------------
@@ -56,9 +58,21 @@ export interface StakeContribution {
   progression: boolean;
 }
 
-/** The stake of a spin, method by method in the order of the method list. */
+export type StakeLimit = 'total' | 'balance' | 'stop-loss' | 'session-loss';
+
+/** Why a plan is not staked: the limit that held it and the sentence the screen shows. */
+export interface StakeHold {
+  limit: StakeLimit;
+  text: string;
+}
+
+/**
+ * The stake of a spin, method by method in the order of the method list, as the money limits let it be
+ * staked (stakeLimits.ts). A plan a limit held has no contribution: its spin is observed.
+ */
 export interface StakePlan {
   readonly contributions: readonly StakeContribution[];
+  readonly held?: StakeHold;
 }
 
 /** How one staked method came out of the spin that was accounted. */
@@ -107,8 +121,8 @@ export interface Spin {
   readonly staking: Staking;
   /** Set by the targeting step (null when no engine targeted). */
   targeting: AutoTargeting | null;
-  /** Set by the accounting step on a spin that is not paused: what each method staked on it. */
-  stake: StakePlan | null;
+  /** What each method stakes on the spin, within the limits, built before the spin moves anything. */
+  readonly stake: StakePlan;
   /** Set by the accounting step on a spin that is not paused. */
   result: SpinResult | null;
   /** The outcome the adaptive models learn from: the virtual set's when there is one, else any method's win. */

@@ -60,6 +60,8 @@ export function createPlay({ state, steps, engines, staking, stopped, queueResul
     let drawn = false;
     try {
       const { snapshots, played } = snapshotMethods(state);
+      // The plan is the one the screen showed for this spin, built before anything of the spin moves.
+      const stake = staking.plan(state, snapshots);
       const previousLastSpun = state.lastSpun;
       const spin: Spin = {
         n,
@@ -69,7 +71,7 @@ export function createPlay({ state, steps, engines, staking, stopped, queueResul
         previousLastSpun,
         staking,
         targeting: null,
-        stake: null,
+        stake,
         result: null,
         hit: false,
         defensiveReason,
@@ -89,8 +91,10 @@ export function createPlay({ state, steps, engines, staking, stopped, queueResul
         }
       }
 
-      if (state.paused) {
-        log.debug(() => '[onNumber] PAUSED - En mode observation');
+      if (state.paused || stake.held) {
+        // A plan a limit held stakes nothing: the spin is observed like a paused one.
+        if (stake.held) log.info(`[LIMITE] ${stake.held.text}`);
+        else log.debug(() => '[onNumber] PAUSED - En mode observation');
         run('whilePaused', spin);
       } else {
         run('account', spin);

@@ -31,7 +31,7 @@ async function open(alongside: SpinEngine[]) {
   const session = createSession({ storage: new MemoryStorage(), clock, cloud: new FakeCloud(), auth: new FakeAuth(), steps: coreSteps(), alongside });
   session.attach();
   await clock.advance(0);
-  await session.startNewGame({ capital: 100, stopGain: 1000, stopLoss: -1000, chipIndex: 3, keepHistory: false, playZero: false, playRepetition: false });
+  await session.startNewGame({ capital: 100, stopGain: 1000, stopLoss: -1000, chipIndex: 3, keepHistory: false, playZero: false, playRepetition: false, limits: { totalStakeLimit: 1000 } });
   const enable = (name: string) => session.toggleMethod(session.state.methods.findIndex((m) => m.name === name));
   const shown = () => {
     let plan = null as unknown as Parameters<typeof chipsPerNumber>[0];

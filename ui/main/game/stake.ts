@@ -1,11 +1,13 @@
 // The stake plan of a spin: what every enabled method stakes, built from the engines that stake methods
 // themselves (`OwnStake`) and, for every other method, the game's progression (the stake level on each number
-// the method covers). The accounting, the screen's stake and its chips on the table read it.
+// the method covers), within the money limits (stakeLimits.ts). The accounting, the screen's stake, its chips on
+// the table and "Miser" read it.
 
 import { roundMoney, sumMoney } from '../../money';
 import type { Bet, SpinEngine, SpinSnapshot, StakeContribution, StakePlan, Staking } from './engine';
 import { type Method, methodNumbers } from './methods';
 import { type ScreenState, chipValue } from './state';
+import { limitPlan } from './stakeLimits';
 
 export function createStaking(engines: readonly SpinEngine[]): Staking {
   const stakers = engines.filter((engine) => engine.stake);
@@ -28,7 +30,7 @@ export function createStaking(engines: readonly SpinEngine[]): Staking {
       const played = snapshots ? snapshots.get(method)?.played : methodNumbers(method, state);
       if (played) contributions.push(contribution(method, state, played));
     }
-    return { contributions };
+    return limitPlan({ contributions }, state);
   }
 
   return { ownerOf, plan };
@@ -59,4 +61,21 @@ export function planStake(plan: StakePlan, state: Pick<ScreenState, 'chipIndex'>
 /** Whether the game stakes `method` by its progression (true for a method the plan does not hold). */
 export function followsProgression(plan: StakePlan, method: Method): boolean {
   return plan.contributions.find((c) => c.method === method)?.progression ?? true;
+}
+
+/** What the next spin stakes, as the screen shows it and "Miser" places it. */
+export interface NextStake {
+  /** Euros staked; 0 when the spin is observed. */
+  total: number;
+  /** Chips on each number 0 to 36. */
+  chips: number[];
+  /** Why nothing is staked: the pause, or the limit that held the plan with its figures; null when staked. */
+  observed: string | null;
+}
+
+export const PAUSED_TEXT = 'Jeu en pause — tour observé';
+
+export function nextStake(plan: StakePlan, state: Pick<ScreenState, 'chipIndex' | 'paused'>): NextStake {
+  if (state.paused) return { total: 0, chips: new Array<number>(37).fill(0), observed: PAUSED_TEXT };
+  return { total: planStake(plan, state), chips: chipsPerNumber(plan), observed: plan.held ? `${plan.held.text} — tour observé` : null };
 }

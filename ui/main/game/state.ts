@@ -17,14 +17,31 @@ export interface LossLimits {
   observationSpins: number;
 }
 
-export const DEFAULT_LIMITS: LossLimits = {
-  alertAfterLosses: 4,
-  autoPauseAfterLosses: 4,
-  totalStakeLimit: 2,
-  martingaleMax: 4,
-  sessionLossMax: -50,
-  observationSpins: 10,
-};
+/** The share of the starting capital "Limite de Mise Totale" starts at. */
+export const TOTAL_STAKE_SHARE = 0.15;
+
+/** 15 % of the starting capital, in whole tenths of a euro, at least 0,10 €. */
+export function defaultTotalStakeLimit(capital: number): number {
+  return Math.max(0.1, Math.floor(capital * TOTAL_STAKE_SHARE * 10) / 10);
+}
+
+/**
+ * The limits a game starts with: the total stake follows the capital and "Perte session max" is the stop loss
+ * (a default never tighter than the stop the player typed); the values the player typed stand.
+ */
+export function startingLimits(capital: number, stopLoss: number, typed: Partial<LossLimits> = {}): LossLimits {
+  return {
+    alertAfterLosses: 4,
+    autoPauseAfterLosses: 4,
+    totalStakeLimit: defaultTotalStakeLimit(capital),
+    martingaleMax: 4,
+    sessionLossMax: stopLoss,
+    observationSpins: 10,
+    ...typed,
+  };
+}
+
+export const DEFAULT_LIMITS: LossLimits = startingLimits(DEFAULT_CAPITAL, RECORD_DEFAULTS.stopLoss);
 
 /** The game as the screen holds it: the saved record and what lives only as long as the screen. */
 export interface ScreenState extends GameRecord, PlayContext {
@@ -74,12 +91,12 @@ export function payout(state: ScreenState): number {
   return effectivePayout(state.rouletteType, state.bonusMultiplier);
 }
 
-export function totalStakeSpent(state: ScreenState): number {
+export function totalStakeSpent(state: Pick<ScreenState, 'methods'>): number {
   return sumMoney(state.methods, (m) => m.stakeSpent);
 }
 
 /** Returns of all wins minus everything staked. */
-export function profit(state: ScreenState): number {
+export function profit(state: Pick<ScreenState, 'totalReturn' | 'methods'>): number {
   return addMoney(state.totalReturn, -totalStakeSpent(state));
 }
 

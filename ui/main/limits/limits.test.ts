@@ -1,3 +1,4 @@
+import type { StakePlan } from '../game/engine';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../../log';
 import type { NativeClient } from '../../native';
@@ -35,7 +36,9 @@ async function playing(over: Partial<NewGameOptions> = {}, native: NativeClient 
   session.toggleMethod(session.state.methods.findIndex((m) => m.name === 'Douzaine Or'));
   let view: LimitsView = { notice: null, lossBanner: null };
   let undoAvailable = false;
+  let plan: StakePlan = { contributions: [] };
   session.subscribe((v) => {
+    plan = v.stake;
     view = v.engines.limits!;
     undoAvailable = v.engines.undo!.available;
   });
@@ -43,7 +46,7 @@ async function playing(over: Partial<NewGameOptions> = {}, native: NativeClient 
     for (const n of numbers) await session.onNumber(n);
     await clock.advance(0);
   };
-  return { session, actions: actions as Required<ScreenActions>, cloud, play, s: session.state, limits: () => view, undoAvailable: () => undoAvailable };
+  return { session, actions: actions as Required<ScreenActions>, cloud, play, s: session.state, limits: () => view, stake: () => plan, undoAvailable: () => undoAvailable };
 }
 
 describe('the loss-management fields', () => {
@@ -55,11 +58,15 @@ describe('the loss-management fields', () => {
     ['autoPauseAfterLosses', 2, 'Pause auto après pertes : un nombre entier de 3 à 15'],
     ['alertAfterLosses', 10, 10],
     ['totalStakeLimit', 0.3, 0.3],
-    ['totalStakeLimit', 0.05, 'Limite de Mise Totale (€) : un multiple de 0,1 de 0,1 à 50'],
+    ['totalStakeLimit', 0.05, 'Limite de Mise Totale (€) : un montant à deux décimales de 0,1 à 1\u202f000\u202f000'],
+    ['totalStakeLimit', 0.555, 'Limite de Mise Totale (€) : un montant à deux décimales de 0,1 à 1\u202f000\u202f000'],
+    ['totalStakeLimit', 1e6, 1e6],
+    ['totalStakeLimit', 1e6 + 1, 'Limite de Mise Totale (€) : un montant à deux décimales de 0,1 à 1\u202f000\u202f000'],
     ['sessionLossMax', -60, -60],
     ['sessionLossMax', 0, 0],
-    ['sessionLossMax', -55, 'Perte session max (€) : un multiple de 10 de −100\u202f000 à 0'],
-    ['sessionLossMax', 10, 'Perte session max (€) : un multiple de 10 de −100\u202f000 à 0'],
+    ['sessionLossMax', -55.5, -55.5],
+    ['sessionLossMax', -55.555, 'Perte session max (€) : un montant à deux décimales de −1\u202f000\u202f000 à 0'],
+    ['sessionLossMax', 10, 'Perte session max (€) : un montant à deux décimales de −1\u202f000\u202f000 à 0'],
     ['observationSpins', NaN, 'Spins à observer avant reprise : un nombre entier de 5 à 30'],
   ] as const)('%s = %s gives %s', (key, value, expected) => {
     expect(checkLimit(key, value)).toEqual(typeof expected === 'number' ? { value: expected } : { error: expected });
@@ -110,12 +117,16 @@ describe('money limits on the screen', () => {
     const { session, play, s, limits, cloud } = await playing();
     session.setLimit('sessionLossMax', -20);
     await play(20);
-    expect(s.paused).toBe(false);
-    await play(20);
-    expect(s.currentSessionProfit).toBe(-36);
+    // Level 2 cut to one chip a number (12 €) is still beyond the 8 € left: play pauses within the limit.
+    expect(s.currentSessionProfit).toBe(-12);
     expect(s.paused).toBe(true);
     expect(s.martingaleLevel).toBe(1);
-    expect(limits().notice).toBe('Perte session max atteinte : −36,00 € — jeu en pause');
+    expect(limits().notice).toBe("Perte session max : une mise d'au moins 12,00 € dépasse les 8,00 € restants avant −20,00 € — jeu en pause");
+    session.setLimit('sessionLossMax', -24);
+    session.togglePause();
+    await play(20);
+    expect(s.currentSessionProfit).toBe(-24);
+    expect(limits().notice).toBe('Perte session max atteinte : −24,00 € — jeu en pause');
     expect(cloud.callsOf('saveSessionToHistory').map(([, summary]) => (summary as { reason: string }).reason)).toEqual(['stop-loss']);
   });
 
@@ -130,11 +141,11 @@ describe('money limits on the screen', () => {
   });
 
   it('says the stop loss is reached, and the alerts no longer call it near', async () => {
-    const { play, s, limits } = await playing({ stopLoss: -30 });
+    const { play, s, limits, stake } = await playing({ stopLoss: -30 });
     await play(20, 20);
-    expect(limits().notice).toBe('Stop loss atteint : −36,00 € — jeu en pause');
-    const capitalAlerts = computeAlerts(s).filter((a) => a.method === 'Capital');
-    expect(capitalAlerts).toEqual([{ type: 'danger', method: 'Capital', message: 'Stop loss atteint ! (-36,00 €)' }]);
+    expect(limits().notice).toBe("Stop loss : une mise d'au moins 12,00 € dépasse les 6,00 € restants avant −30,00 € — jeu en pause");
+    const capitalAlerts = computeAlerts(s, undefined, stake()).filter((a) => a.method === 'Capital');
+    expect(capitalAlerts).toEqual([{ type: 'danger', method: 'Capital', message: 'Stop loss atteint ! (-24,00 €)' }]);
   });
 });
 

@@ -3,8 +3,9 @@
 
 import { log } from '../../log';
 import type { SpinEngine } from '../game/engine';
-import { formatSigned } from '../../money';
+import { MONEY_MAX, formatSigned } from '../../money';
 import { enterObservation } from '../game/observation';
+import { isLossLimit } from '../game/stakeLimits';
 import { MARTINGALE_MAX_CEILING } from '../game/record';
 import { type LossLimits, type ScreenState, profit } from '../game/state';
 
@@ -19,9 +20,9 @@ export interface LimitRange {
 export const LIMIT_RANGES: Readonly<Record<keyof LossLimits, LimitRange>> = {
   alertAfterLosses: { label: 'Alerte après pertes consécutives', min: 2, max: 10, step: 1 },
   autoPauseAfterLosses: { label: 'Pause auto après pertes', min: 3, max: 15, step: 1 },
-  totalStakeLimit: { label: 'Limite de Mise Totale (€)', min: 0.1, max: 50, step: 0.1 },
+  totalStakeLimit: { label: 'Limite de Mise Totale (€)', min: 0.1, max: MONEY_MAX, step: 0.01 },
   martingaleMax: { label: 'Martingale max', min: 2, max: MARTINGALE_MAX_CEILING, step: 1 },
-  sessionLossMax: { label: 'Perte session max (€)', min: -100000, max: 0, step: 10 },
+  sessionLossMax: { label: 'Perte session max (€)', min: -MONEY_MAX, max: 0, step: 0.01 },
   observationSpins: { label: 'Spins à observer avant reprise', min: 5, max: 30, step: 1 },
 };
 
@@ -37,7 +38,7 @@ export function checkLimit(key: keyof LossLimits, value: number): { value: numbe
   if (Number.isFinite(value) && value >= min && value <= max && Math.abs(steps - Math.round(steps)) < 1e-9) {
     return { value: Number((Math.round(steps) * step).toFixed(2)) };
   }
-  const what = step === 1 ? 'un nombre entier' : step === 10 ? 'un multiple de 10' : `un multiple de ${frenchNumber(step)}`;
+  const what = step === 1 ? 'un nombre entier' : step === 0.01 ? 'un montant à deux décimales' : `un multiple de ${frenchNumber(step)}`;
   return { error: `${label} : ${what} de ${frenchNumber(min)} à ${frenchNumber(max)}` };
 }
 
@@ -85,10 +86,16 @@ export function moneyLimitsEngine(): MoneyLimitsEngine {
       state = spin.state;
       currentNotice();
     },
+    whilePaused({ state, stake }) {
+      // The accounting paused a game whose first plan is already beyond what may be lost.
+      if (state.paused && notice === null && stake.held && isLossLimit(stake.held.limit)) notice = `${stake.held.text} — jeu en pause`;
+    },
     account({ state, result }) {
       if (!result) return;
       if (result.stop === 'stop-gain') notice = `Objectif atteint : ${signedEuros(profit(state))} — jeu en pause`;
-      else if (result.stop === 'stop-loss') notice = `Stop loss atteint : ${signedEuros(profit(state))} — jeu en pause`;
+      else if (result.stop === 'stop-loss') {
+        notice = result.stopHold ? `${result.stopHold.text} — jeu en pause` : `Stop loss atteint : ${signedEuros(profit(state))} — jeu en pause`;
+      }
       else if (state.currentSessionProfit < 0 && state.currentSessionProfit <= state.limits.sessionLossMax) {
         // Like the stop loss: play pauses at x1 and the session summary goes (reason "stop-loss").
         state.paused = true;

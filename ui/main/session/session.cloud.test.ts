@@ -51,12 +51,12 @@ describe('session on the cloud sync', () => {
     await first.clock.advance(3000);
     await eventually(async () => ((await cloud.admin.getDoc(`users/${uid}/gameData/currentState`)).data?.history as number[])?.length === 2);
     // The copy's own echo changes nothing.
-    expect(first.s.capitalCurrent).toBe(131);
+    expect(first.s.capitalCurrent).toBe(109);
     expect(first.s.lastCapital).toBe(100);
 
     const second = await machine(cloud);
     expect(second.s.history).toEqual([5, 20]);
-    expect(second.s.capitalCurrent).toBe(131);
+    expect(second.s.capitalCurrent).toBe(109);
     expect(second.s.methods.filter((m) => m.enabled).map((m) => m.name)).toEqual(['Douzaine Or']);
 
     await second.session.clearHistory();
@@ -64,7 +64,7 @@ describe('session on the cloud sync', () => {
     await eventually(async () => (await cloud.admin.getDoc(`users/${uid}/gameData/currentState`)).data?.cleared !== true);
     const third = await machine(cloud);
     expect(third.s.history).toEqual([]);
-    expect(third.s.capitalCurrent).toBe(131);
+    expect(third.s.capitalCurrent).toBe(109);
   });
 
   it('a second account on the same window gets its own game; the first one finds its game again', async () => {

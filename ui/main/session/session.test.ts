@@ -61,6 +61,8 @@ const game = (over: Partial<NewGameOptions> = {}): NewGameOptions => ({
   stopLoss: -1000,
   chipIndex: 3, // 1 €
   keepHistory: false,
+  // The progression's own stakes, beyond the 15 % a game starts with.
+  limits: { totalStakeLimit: 1000 },
   ...over,
 });
 const noExtras = { playZero: false, playRepetition: false };
@@ -345,11 +347,13 @@ describe('money rules through the spin handler', () => {
     const { session, cloud, enable, play, s } = await open();
     await session.startNewGame(game({ ...noExtras, stopLoss: -30 }));
     enable('Douzaine Or');
+    // −12, then level 2 cut to one chip a number by the 18 € left (−24): one chip a number cannot stay
+    // within the 6 € left, so the game stops there.
     await play(20, 20);
     expect(s.paused).toBe(true);
-    expect(s.capitalCurrent).toBe(64);
+    expect(s.capitalCurrent).toBe(76);
     await play(20);
-    expect(s.capitalCurrent).toBe(64);
+    expect(s.capitalCurrent).toBe(76);
     session.togglePause();
     await play(30);
     expect(s.paused).toBe(true);

@@ -28,7 +28,7 @@ import { coreSteps } from '../game/coreEngines';
 import { createPlay } from '../game/play';
 import { createStaking } from '../game/stake';
 import { DEFAULT_CAPITAL, type MartingaleType, type RawRecord, savedHistoryLimit } from '../game/record';
-import { type LossLimits, type ScreenState, enabledMethodNames, initialState, totalStakeSpent } from '../game/state';
+import { type LossLimits, type ScreenState, enabledMethodNames, initialState, startingLimits, totalStakeSpent } from '../game/state';
 
 export { RESET_TIME_KEY, STATE_KEY };
 export const SESSIONS_KEY = 'quintar_sessions';
@@ -118,6 +118,8 @@ export interface NewGameOptions {
   martingaleType?: MartingaleType;
   limitHistory?: boolean;
   maxHistorySize?: number;
+  /** The loss-management limits typed where the game starts; the others start at their defaults for it. */
+  limits?: Partial<LossLimits>;
 }
 
 /** What the screen shows: a copy of the state taken at each change, so every change is a new value. */
@@ -402,6 +404,9 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     state.martingaleType = options.martingaleType ?? 'classic';
     state.limitHistory = options.limitHistory ?? true;
     state.maxHistorySize = options.maxHistorySize ?? 50;
+    // The counts the player set stay; the money limits follow the new capital and stop unless typed.
+    const { totalStakeLimit: _stake, sessionLossMax: _loss, ...counts } = state.limits;
+    state.limits = startingLimits(state.capitalOrigin, state.stopLoss, { ...counts, ...options.limits });
     log.info('[SESSION] Stratégie de mise: MARTINGALE');
 
     if (!options.keepHistory) {

@@ -35,6 +35,8 @@ export interface SimulationView {
   /** The spin at which the dealer changes next. */
   nextChange: number;
   last: number | null;
+  /** Since which simulated spin nothing is staked, and why; null while the spins are staked. */
+  notStaking: { since: number; reason: string } | null;
 }
 
 type Random = () => number;
@@ -68,6 +70,8 @@ export function winRate(state: Pick<ScreenState, 'methods' | 'tour'>): number {
 
 export interface SimulationDeps {
   isPaused(): boolean;
+  /** Why the next spin stakes nothing (a pause, observation, a limit holding the plan); null when it stakes. */
+  notStaking?(): string | null;
   onNumber(n: number): Promise<void>;
   /** Every method off, SNIPER on in automatic mode. */
   playSniper(): void;
@@ -77,7 +81,7 @@ export interface SimulationDeps {
 
 export type Simulation = ReturnType<typeof createSimulation>;
 
-export function createSimulation({ isPaused, onNumber, playSniper, clock, random }: SimulationDeps) {
+export function createSimulation({ isPaused, notStaking = () => null, onNumber, playSniper, clock, random }: SimulationDeps) {
   let view: SimulationView = {
     running: false,
     done: 0,
@@ -87,6 +91,7 @@ export function createSimulation({ isPaused, onNumber, playSniper, clock, random
     dealer: { offset: 0, deviation: 3 },
     nextChange: 0,
     last: null,
+    notStaking: null,
   };
   const store = writable(view);
   const publish = (change: Partial<SimulationView>) => {
@@ -141,12 +146,24 @@ export function createSimulation({ isPaused, onNumber, playSniper, clock, random
     } catch (error) {
       log.error('[SIM] Erreur spin simulé:', error);
     }
+    noteStaking();
+  }
+
+  /** Keeps the first spin of a run of spins that stake nothing, with its reason. */
+  function noteStaking(): void {
+    const reason = notStaking();
+    if (reason === null) {
+      if (view.notStaking) publish({ notStaking: null });
+    } else if (view.notStaking?.reason !== reason) {
+      publish({ notStaking: { since: view.done + 1, reason } });
+      log.info(`[SIM] ⏸️ Aucune mise depuis le spin ${view.done + 1}: ${reason}`);
+    }
   }
 
   function start(): void {
     if (view.running) return;
     const dealer = { offset: uniformInt(random, -5, 4), deviation: uniformInt(random, 3, 6) };
-    publish({ running: true, done: 0, last: null, dealer, nextChange: uniformInt(random, 50, 149) });
+    publish({ running: true, done: 0, last: null, dealer, nextChange: uniformInt(random, 50, 149), notStaking: null });
     playSniper();
     log.info(
       `[SIM] 🎰 Démarrage ${view.mode === 'biased' ? 'CROUPIER BIAISÉ' : 'RANDOM'}: ${view.total} spins, ` +
