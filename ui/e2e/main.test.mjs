@@ -36,10 +36,12 @@ test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a re
     await cell(driver, 20).click();
     await driver.wait(async () => (await text(driver, 'balance')) === '87,00', PATIENCE_MS);
     assert.equal(await text(driver, 'level'), 'x2');
-    assert.equal(await text(driver, 'stake'), '28,00');
+    // Level 2 on the 14 numbers (the zero, the repeated 20) would be 28 €: "Limite de Mise Totale" starts at
+    // 15 % of the capital, 15 €, so one chip each.
+    assert.equal(await text(driver, 'stake'), '14,00');
 
     await cell(driver, 5).click();
-    await driver.wait(async () => (await text(driver, 'balance')) === '131,00', PATIENCE_MS);
+    await driver.wait(async () => (await text(driver, 'balance')) === '109,00', PATIENCE_MS);
     assert.deepEqual(await historyStrip(driver), ['5', '20']);
   });
 
@@ -48,7 +50,7 @@ test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a re
     await waitFor(driver, 'main-screen');
     await driver.wait(async () => (await historyStrip(driver)).length === 2, PATIENCE_MS);
     assert.deepEqual(await historyStrip(driver), ['5', '20']);
-    assert.equal(await text(driver, 'balance'), '131,00');
+    assert.equal(await text(driver, 'balance'), '109,00');
     // Douzaine Or with the zero and the repeated 5.
     assert.deepEqual(await coveredNumbers(driver), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);
     const card = await methodCard(driver, 'Douzaine Or');
