@@ -59,9 +59,8 @@ TEST(AssetServer, ResolvesFilesRoutesAndMisses) {
 TEST(AssetServer, PolicyHasItsSevenDirectivesInOrder) {
   for (bool cloud : {false, true}) {
     const auto policy = content_security_policy(cloud);
-    const char* order[] = {"default-src 'self'", "; script-src 'self' 'unsafe-inline'", "; style-src 'self'",
-                           "; font-src 'self'", "; connect-src 'self'", "; img-src 'self' data: https:",
-                           "; frame-src 'none'"};
+    const char* order[] = {"default-src 'self'", "; script-src 'self'", "; style-src 'self' 'unsafe-inline'",
+                           "; font-src 'self'", "; connect-src 'self'", "; img-src 'self'", "; frame-src 'none'"};
     size_t at = 0;
     for (const char* directive : order) {
       const auto found = policy.find(directive, at);
@@ -72,6 +71,20 @@ TEST(AssetServer, PolicyHasItsSevenDirectivesInOrder) {
     EXPECT_EQ(policy.find("firestore") != std::string::npos, cloud);
   }
   EXPECT_NE(content_security_policy(true).find("wss://*.firestore.googleapis.com"), std::string::npos);
+}
+
+// No inline script, and images only from the page itself or the cloud's own hosts.
+TEST(AssetServer, PolicyRunsNoInlineScriptAndTakesNoImageFromElsewhere) {
+  const auto directive = [](const std::string& policy, const std::string& name) {
+    const auto start = policy.find("; " + name + " ") + 2;
+    return policy.substr(start, policy.find(';', start) - start);
+  };
+  EXPECT_EQ(directive(content_security_policy(false), "script-src"), "script-src 'self'");
+  EXPECT_EQ(directive(content_security_policy(false), "img-src"), "img-src 'self'");
+  EXPECT_EQ(directive(content_security_policy(true), "script-src"),
+            "script-src 'self' https://*.firebaseio.com https://*.googleapis.com");
+  EXPECT_EQ(directive(content_security_policy(true), "img-src"),
+            "img-src 'self' https://*.firebaseio.com https://*.googleapis.com");
 }
 
 }  // namespace

@@ -39,6 +39,20 @@ test('the page runs under its content-security policy', async () => {
     );
     assert.equal(status, 404);
     assert.match(policy, /^default-src 'self'; script-src .*; style-src .*; font-src .*; connect-src .*; img-src .*; frame-src 'none'$/);
+
+    // An inline script does not run, and an image from another address is refused before it is fetched.
+    const refused = await driver.executeAsyncScript(
+      `const done = arguments[0];
+       const directives = [];
+       document.addEventListener('securitypolicyviolation', (e) => directives.push(e.violatedDirective));
+       const script = document.createElement('script');
+       script.textContent = 'window.__inlineScriptRan = true';
+       document.body.append(script);
+       const image = new Image();
+       image.onerror = () => setTimeout(() => done({ ran: window.__inlineScriptRan === true, directives }), 100);
+       image.src = 'https://example.org/ravoline.png';`,
+    );
+    assert.deepEqual(refused, { ran: false, directives: ['script-src-elem', 'img-src'] });
   });
 });
 

@@ -67,18 +67,21 @@ AssetResponse serve_asset(std::span<const EmbeddedFile> files, std::string_view 
 }
 
 std::string content_security_policy(bool with_cloud_hosts) {
-  // Realtime database, general API, document store and functions domains of the cloud provider.
-  const std::string scripts = with_cloud_hosts ? " https://*.firebaseio.com https://*.googleapis.com" : "";
+  // The cloud provider's realtime-database and general API domains (its SDK and its stored files), and
+  // its document-store and functions domains for connections.
+  const std::string cloud = with_cloud_hosts ? " https://*.firebaseio.com https://*.googleapis.com" : "";
   const std::string connections =
       with_cloud_hosts ? " https://*.firebaseio.com https://*.firestore.googleapis.com https://*.googleapis.com"
                          " https://*.cloudfunctions.net wss://*.firebaseio.com wss://*.firestore.googleapis.com"
                        : "";
+  // No inline script: the page's only script is its own file. Inline styles stay (the components set
+  // style attributes). Images come from the page or the cloud only, never from any address a text holds.
   return "default-src 'self'; "
-         "script-src 'self' 'unsafe-inline'" + scripts + "; "
+         "script-src 'self'" + cloud + "; "
          "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
          "font-src 'self' https://fonts.gstatic.com; "
          "connect-src 'self'" + connections + "; "
-         "img-src 'self' data: https:; "
+         "img-src 'self'" + cloud + "; "
          "frame-src 'none'";
 }
 
