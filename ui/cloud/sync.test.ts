@@ -52,7 +52,7 @@ afterEach(() => {
 });
 
 describe('saveGameState', () => {
-  it('writes the latest 50 spins, the enabled methods and the defaults, replacing the document', async () => {
+  it('writes the spins the record keeps (200 here), the enabled methods and the defaults, replacing the document', async () => {
     const { sync, uid, read } = await setup();
     await sync.saveGameState(uid, { tour: 3 });
     await sync.saveGameState(uid, {
@@ -72,7 +72,7 @@ describe('saveGameState', () => {
     const doc = (await read('gameData/currentState'))!;
     expect(Object.keys(doc).slice(-2)).toEqual(['sniperMode', 'updatedAt']);
     expect(doc.bonusMultiplier).toBeUndefined();
-    expect(doc.history).toEqual(Array.from({ length: 50 }, (_, i) => i % 37));
+    expect(doc.history).toEqual(Array.from({ length: 200 }, (_, i) => i % 37));
     expect(doc).toMatchObject({
       tour: 200,
       lastSpun: 0,

@@ -167,7 +167,8 @@ export function createCloudSync({ cloud, storage, copies }: CloudSyncDeps) {
 
     if (Object.keys(state ?? {}).length === 0) return write({ cleared: true });
 
-    const full = copies.full(state, 50);
+    // The record's history is already cut to the player's limit: the full copy keeps all of it.
+    const full = copies.full(state, Number.POSITIVE_INFINITY);
     let size = byteSize(full);
     if (size <= STATE_SIZE_LIMIT) return write(full);
 

@@ -104,9 +104,9 @@ const pockets = (value: unknown) => (Array.isArray(value) ? value.filter(isPocke
 /** The field readers of the record, for the engines' slices: each answers the value when it is in range, else the fallback. */
 export const readers = { count, level, flag };
 
-/** Numbers a saved state keeps: never more than 50. */
-export function savedHistoryLimit(record: Pick<GameRecord, 'maxHistorySize'>): number {
-  return Math.min(50, record.maxHistorySize);
+/** Numbers a game keeps, on the screen and in its saved copies: the chosen limit, or 500 without one. */
+export function savedHistoryLimit(record: Pick<GameRecord, 'limitHistory' | 'maxHistorySize'>): number {
+  return record.limitHistory ? record.maxHistorySize : HISTORY_SIZE_LIMIT;
 }
 
 /**

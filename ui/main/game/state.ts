@@ -5,7 +5,7 @@ import { chipValueAt, effectivePayout } from './roulette';
 import { type Observation, initialObservation } from './observation';
 import type { BuiltinMethod } from './builtin';
 import { type GapCounters, type PlayContext, initialMethods } from './methods';
-import { DEFAULT_CAPITAL, type GameRecord, RECORD_DEFAULTS } from './record';
+import { DEFAULT_CAPITAL, type GameRecord, RECORD_DEFAULTS, savedHistoryLimit } from './record';
 
 /** Limits of the loss-management panel; they live as long as the screen and start at these values. */
 export interface LossLimits {
@@ -78,10 +78,8 @@ export function initialState(featureMethods: readonly BuiltinMethod[] = []): Scr
   };
 }
 
-/** Numbers kept in the history: the chosen limit, or 500 without one. */
-export function historyLimit(state: ScreenState): number {
-  return state.limitHistory ? state.maxHistorySize : 500;
-}
+/** Numbers kept in the history. */
+export const historyLimit = (state: ScreenState): number => savedHistoryLimit(state);
 
 export function chipValue(state: Pick<ScreenState, 'chipIndex'>): number {
   return chipValueAt(state.chipIndex);

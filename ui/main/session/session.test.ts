@@ -138,21 +138,27 @@ describe('history limits', () => {
   const count = (k: number) => Array.from({ length: k }, (_, i) => i % 37);
 
   it.each([
-    { limitHistory: true, maxHistorySize: 30, spins: 31, kept: 30, saved: 30 },
-    { limitHistory: false, maxHistorySize: 50, spins: 501, kept: 500, saved: 50 },
-    { limitHistory: true, maxHistorySize: 100, spins: 60, kept: 60, saved: 50 },
-  ])('limit $limitHistory/$maxHistorySize after $spins numbers keeps $kept and saves $saved', async ({ limitHistory, maxHistorySize, spins, kept, saved }) => {
-    const { session, storage, play, s } = await open();
+    { limitHistory: true, maxHistorySize: 30, spins: 31, kept: 30 },
+    { limitHistory: false, maxHistorySize: 50, spins: 501, kept: 500 },
+    { limitHistory: true, maxHistorySize: 100, spins: 160, kept: 100 },
+    { limitHistory: true, maxHistorySize: 250, spins: 260, kept: 250 },
+  ])('limit $limitHistory/$maxHistorySize after $spins numbers keeps $kept, locally and in the cloud, across a restart', async ({ limitHistory, maxHistorySize, spins, kept }) => {
+    const { session, storage, cloud, clock, play, s } = await open();
     await session.startNewGame(game({ limitHistory, maxHistorySize }));
     const numbers = count(spins);
     await play(...numbers);
+    await clock.advance(60_000);
     expect(s.history).toHaveLength(kept);
     expect(s.history[0]).toBe(numbers.at(-1));
     expect(s.history.at(-1)).toBe(numbers[spins - kept]);
     expect(s.tour).toBe(spins);
-    expect(storage.json(STATE_KEY).history).toEqual(s.history.slice(0, saved));
-    const again = await open({ storage, signedIn: false });
-    expect(again.s.history).toHaveLength(saved);
+    expect(storage.json(STATE_KEY).history).toEqual(s.history);
+    const fromLocal = await open({ storage, signedIn: false });
+    expect(fromLocal.s.history).toEqual(s.history);
+    expect([fromLocal.s.limitHistory, fromLocal.s.maxHistorySize]).toEqual([limitHistory, maxHistorySize]);
+    // A new machine: nothing stored locally, the game comes from the cloud copy.
+    const fromCloud = await open({ cloud });
+    expect(fromCloud.s.history).toEqual(s.history);
   });
 
   it('cycles 30 → 50 → 100 → 30, turns the limit back on, and a double click lifts it', async () => {
