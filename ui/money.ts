@@ -51,3 +51,25 @@ export const CHIP_VALUES: readonly number[] = [0.1, 0.2, 0.5, 1, 2, 5, 25, 100];
 export function formatChip(value: number): string {
   return formatMoney(value).replace(/,00$/, '');
 }
+
+/** A sign, whole euros, at most two decimals after a comma or a point (spaces are taken out first). */
+const AMOUNT_TEXT = /^([+\-−])?(\d+)(?:[.,](\d{1,2}))?$/;
+
+/**
+ * A money field's text as an amount: a positive amount (a negative one for a loss limit, `sign` −1, typed with
+ * its minus sign) of at most MONEY_MAX with two decimals; any other text is refused with the sentence that says
+ * what the field takes.
+ */
+export function parseAmount(text: string, sign: 1 | -1 = 1): { value: number } | { error: string } {
+  const example = sign === 1 ? '100 ou 12,50' : '-100';
+  const match = AMOUNT_TEXT.exec(text.replace(/[\s\u00a0\u202f]/g, ''));
+  if (!match) return { error: `Montant invalide : un nombre à deux décimales au plus (par exemple ${example}).` };
+  const [, signMark, whole, cents = ''] = match;
+  const size = (Number(whole) * 100 + Number(cents.padEnd(2, '0'))) / 100;
+  const negative = signMark === '-' || signMark === '−';
+  if (size === 0 || negative !== (sign === -1)) {
+    return { error: sign === 1 ? 'Le montant doit être supérieur à 0 €.' : 'Le montant doit être négatif (par exemple -100).' };
+  }
+  if (size > MONEY_MAX) return { error: sign === 1 ? 'Le montant ne peut pas dépasser 1 000 000 €.' : 'La perte ne peut pas dépasser 1 000 000 €.' };
+  return { value: sign * size };
+}

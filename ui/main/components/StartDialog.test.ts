@@ -98,4 +98,53 @@ describe('the start dialog', () => {
     expect(get(spinLog).current!.name).toBe('Évolution 2');
     expect(session.state.history).toEqual([]);
   });
+
+  it.each([
+    ['0', 'Le montant doit être supérieur à 0 €.'],
+    ['-50', 'Le montant doit être supérieur à 0 €.'],
+    ['abc', 'Montant invalide : un nombre à deux décimales au plus (par exemple 100 ou 12,50).'],
+    ['1e12', 'Montant invalide : un nombre à deux décimales au plus (par exemple 100 ou 12,50).'],
+    ['99999999999999999999', 'Le montant ne peut pas dépasser 1 000 000 €.'],
+  ])('refuses the capital %j beside its field, starts nothing, and takes the corrected one', async (typed, message) => {
+    const { session, settle, field } = await mount();
+    const before = session.state.capitalOrigin;
+    await fireEvent.click(screen.getByText('▶ Démarrer'));
+    const dialog = screen.getByRole('dialog', { name: 'Démarrer une partie' });
+    await fireEvent.input(field(dialog, 'capital'), { target: { value: typed } });
+    const refusal = () => dialog.querySelector('[data-refusal="capital"]')?.textContent ?? null;
+    expect(refusal()).toBe(message);
+    await fireEvent.click(within(dialog).getByText('Valider & démarrer'));
+    await settle();
+    expect(screen.getByRole('dialog', { name: 'Démarrer une partie' })).toBe(dialog);
+    expect(session.state.capitalOrigin).toBe(before);
+
+    // Corrected: the message goes, and the limits shown follow the capital typed.
+    await fireEvent.input(field(dialog, 'capital'), { target: { value: '200,50' } });
+    expect(refusal()).toBeNull();
+    expect((field(dialog, 'totalStakeLimit') as HTMLInputElement).value).toBe('30');
+    await fireEvent.click(within(dialog).getByText('Valider & démarrer'));
+    await settle();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(session.state.capitalOrigin).toBe(200.5);
+    expect(session.state.limits.totalStakeLimit).toBe(30);
+  });
+
+  it('starts the game with the limits shown: typed ones stand, the others follow the capital and the stop loss', async () => {
+    const { session, start, field } = await mount();
+    const dialog = await start(async (d) => {
+      await fireEvent.input(field(d, 'capital'), { target: { value: '100' } });
+      await fireEvent.input(field(d, 'stopLoss'), { target: { value: '-40' } });
+      expect((field(d, 'sessionLossMax') as HTMLInputElement).value).toBe('-40');
+      expect((field(d, 'totalStakeLimit') as HTMLInputElement).value).toBe('15');
+      await fireEvent.input(field(d, 'autoPauseAfterLosses'), { target: { value: '2' } });
+      expect(d.querySelector('[data-refusal="autoPauseAfterLosses"]')?.textContent).toBe('Pause auto après pertes : un nombre entier de 3 à 15');
+      await fireEvent.input(field(d, 'autoPauseAfterLosses'), { target: { value: '8' } });
+      await fireEvent.input(field(d, 'totalStakeLimit'), { target: { value: '12,5' } });
+      // A typed limit no longer follows the capital.
+      await fireEvent.input(field(d, 'capital'), { target: { value: '400' } });
+    });
+    expect(dialog.isConnected).toBe(false);
+    expect(session.state.capitalOrigin).toBe(400);
+    expect(session.state.limits).toMatchObject({ totalStakeLimit: 12.5, sessionLossMax: -40, autoPauseAfterLosses: 8 });
+  });
 });

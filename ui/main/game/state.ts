@@ -41,6 +41,23 @@ export function startingLimits(capital: number, stopLoss: number, typed: Partial
   };
 }
 
+type Stops = Pick<GameRecord, 'capitalOrigin' | 'stopLoss'>;
+
+/**
+ * The limits of a game whose capital and stop loss change from `from` to `to` (a restored game): the money
+ * limits still at their starting values for `from` take those for `to`; a value the player set stays.
+ */
+export function limitsFollowing(limits: LossLimits, from: Stops, to: Stops): LossLimits {
+  const starting = (stops: Stops) => startingLimits(stops.capitalOrigin, stops.stopLoss);
+  const before = starting(from);
+  const after = starting(to);
+  return {
+    ...limits,
+    totalStakeLimit: limits.totalStakeLimit === before.totalStakeLimit ? after.totalStakeLimit : limits.totalStakeLimit,
+    sessionLossMax: limits.sessionLossMax === before.sessionLossMax ? after.sessionLossMax : limits.sessionLossMax,
+  };
+}
+
 export const DEFAULT_LIMITS: LossLimits = startingLimits(DEFAULT_CAPITAL, RECORD_DEFAULTS.stopLoss);
 
 /** The game as the screen holds it: the saved record and what lives only as long as the screen. */

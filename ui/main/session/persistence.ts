@@ -7,7 +7,7 @@ import type { BuiltinMethod } from '../game/builtin';
 import type { SpinEngine } from '../game/engine';
 import type { Clock, PageStorage } from '../game/platform';
 import { type RawRecord, fromRecord, isClearedMarker, isPocket, resetTimeOf, revisionOf, toRecord } from '../game/record';
-import type { ScreenState } from '../game/state';
+import { type ScreenState, limitsFollowing } from '../game/state';
 
 export const STATE_KEY = 'quintar_state';
 export const RESET_TIME_KEY = 'quintar_last_reset_time';
@@ -203,6 +203,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, featu
     if (saved.paused) state.paused = true;
     state.lastSpun = saved.lastSpun;
     if (!state.startDialogOpen) {
+      state.limits = limitsFollowing(state.limits, state, saved);
       state.capitalOrigin = saved.capitalOrigin;
       state.stopGain = saved.stopGain;
       state.stopLoss = saved.stopLoss;

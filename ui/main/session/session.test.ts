@@ -110,6 +110,8 @@ describe('a whole game', () => {
       expect(again.s.capitalCurrent).toBe(131);
       expect(again.s.capitalOrigin).toBe(100);
       expect(again.s.chipIndex).toBe(3);
+      // The money limits follow the game's own capital and stop loss, not the default game's.
+      expect([again.s.limits.totalStakeLimit, again.s.limits.sessionLossMax]).toEqual([15, -100]);
       expect(again.s.methods.filter((m) => m.enabled).map((m) => m.name)).toEqual(['Douzaine Or']);
       expect(again.s.paused).toBe(true);
     }
