@@ -145,17 +145,21 @@ TEST_F(Lanes, CallsBeyondTheDesktopLanesBoundAreRefusedAtOnce) {
 TEST_F(Lanes, TheClicksAGonePageLeftWaitingNeverLand) {
   hold_desktop_lane_with_click(0, 1, 1);
   for (int i = 1; i <= 10; ++i) submit(i, click_text(10, i));
-  submit(11, R"({"command":"set_always_on_top","args":{"value":true}})");
+  submit(11, R"({"command":"move_mouse","args":{"x":3,"y":3}})");
+  // Window calls still run: the capture keys must go off with the calibration screen.
+  submit(12, R"({"command":"set_capture_keys","args":{"value":false}})");
   lanes.page_gone();  // reloaded, crashed, left the main screen or closed
-  submit(12, click_text(5, 5));  // from the page that came after
+  submit(13, click_text(5, 5));  // from the page that came after
   release();
-  const auto answers = answers_after(13);
+  const auto answers = answers_after(14);
   EXPECT_TRUE(answers.at(0).ok);  // it had started
   for (int i = 1; i <= 10; ++i)
     EXPECT_EQ(answers.at(i).error, "click_at_position cancelled: the page that sent it has gone") << i;
-  EXPECT_EQ(answers.at(11).error, "set_always_on_top cancelled: the page that sent it has gone");
+  EXPECT_EQ(answers.at(11).error, "move_mouse cancelled: the page that sent it has gone");
   EXPECT_TRUE(answers.at(12).ok);
+  EXPECT_TRUE(answers.at(13).ok);
   Calls expected = click_at(1, 1);
+  expected.push_back("capture false");
   for (auto& call : click_at(5, 5)) expected.push_back(call);
   EXPECT_EQ(desktop.calls, expected);
 }

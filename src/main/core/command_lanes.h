@@ -5,9 +5,10 @@
 // that hands it in (the window's) reads no more than the command's name.
 //
 // The desktop lane holds at most kMaxWaitingDesktopCalls calls that have not started; a call beyond
-// them is refused at once. Its waiting calls belong to the page that sent them: once that page has
-// gone (reloaded, crashed, left for another screen, closed) they are answered without running, so
-// no click lands for a page that is no longer there.
+// them is refused at once. Its waiting clicks and moves belong to the page that sent them: once that
+// page has gone (reloaded, crashed, left for another screen, closed) they are answered without
+// running, so no click lands for a page that is no longer there. Window calls still run (the capture
+// keys turned off as the calibration screen goes, say).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -43,12 +44,13 @@ class CommandLanes {
     }
     desktop_.post([this, run = std::move(run), answer, name = *name, page = page_.load()] {
       --waiting_desktop_calls_;
-      if (page != page_.load()) return answer({false, name + " cancelled: the page that sent it has gone", {}});
+      if (moves_the_pointer(name) && page != page_.load())
+        return answer({false, name + " cancelled: the page that sent it has gone", {}});
       run();
     });
   }
 
-  // The page has gone: the desktop calls it sent that have not started yet will not run.
+  // The page has gone: the clicks and moves it sent that have not started yet will not run.
   void page_gone() { ++page_; }
 
  private:

@@ -26,6 +26,9 @@ const Command* find_command(std::string_view name);
 // The lane of that command; an unknown name is answered on the analysis lane.
 Lane command_lane(std::string_view name);
 
+// Whether the command moves the pointer or clicks (what a page that has gone must not leave behind).
+bool moves_the_pointer(std::string_view name);
+
 // Every command's name, in table order (the command line's help lists them).
 std::vector<std::string_view> command_names();
 

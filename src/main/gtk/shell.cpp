@@ -293,7 +293,7 @@ gboolean receive_command(WebKitUserContentManager*, JSCValue* message, WebKitScr
   return TRUE;
 }
 
-// The page the waiting pointer and window calls came from has gone: a load (a reload, the load after a
+// The page the waiting clicks came from has gone: a load (a reload, the load after a
 // crash), a crash, a move to another screen (the address changes with it; signing out leaves the main
 // screen so), the window's end. Their clicks must not land for it.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
