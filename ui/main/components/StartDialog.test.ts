@@ -7,6 +7,7 @@ import { get } from 'svelte/store';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../../log';
 import MainScreen from '../MainScreen.svelte';
+import StartDialog, { type TableChoice } from './StartDialog.svelte';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from '../testing/fakes';
 import { seededRandom } from '../testing/random';
 import { buildMainScreen } from '../wiring';
@@ -97,6 +98,25 @@ describe('the start dialog', () => {
     });
     expect(get(spinLog).current!.name).toBe('Évolution 2');
     expect(session.state.history).toEqual([]);
+  });
+
+  it('chooses the table played at when the account\'s log opens after the dialog did', async () => {
+    const { session } = await mount();
+    cleanup();
+    const tables: TableChoice = {
+      tables: [
+        { id: 'a', name: 'Table' },
+        { id: 'b', name: 'Évolution 2' },
+      ],
+      current: 'b',
+      maxName: 24,
+      choose: async () => null,
+    };
+    const dialog = render(StartDialog, { session, tables: undefined, onclose: () => {} });
+    await dialog.rerender({ session, tables, onclose: () => {} });
+    const select = screen.getByRole('dialog').querySelector('[data-field="table"]') as HTMLSelectElement;
+    expect(select.selectedOptions[0].textContent).toBe('Évolution 2');
+    expect(screen.getByRole('dialog').querySelector('[data-field="tableName"]')).toBeNull();
   });
 
   it.each([
