@@ -214,14 +214,15 @@ describe('listeners', () => {
 });
 
 describe('sessions and resets', () => {
-  it('adds session summaries with their time and never rejects', async () => {
+  it('keeps one summary a game, the latest, with its time, and never rejects', async () => {
     const { cloud, sync, uid } = await setup();
-    await sync.saveSessionToHistory(uid, { spins: 12, profit: 4.5, reason: 'stop-gain' });
+    await sync.saveSessionToHistory(uid, { spins: 3, profit: 25, reason: 'stop-gain' }, 'game-1');
+    await sync.saveSessionToHistory(uid, { spins: 12, profit: -4.5, reason: 'stop-loss' }, 'game-1');
     cloud.setFailure('permission-denied', 1);
-    await expect(sync.saveSessionToHistory(uid, { spins: 1 })).resolves.toBeUndefined();
+    await expect(sync.saveSessionToHistory(uid, { spins: 1 }, 'game-2')).resolves.toBeUndefined();
     const sessions = (await cloud.getDocs(cloud.collection('users', uid, 'sessions'))).docs;
     expect(sessions).toHaveLength(1);
-    expect(sessions[0].data).toMatchObject({ spins: 12, profit: 4.5, reason: 'stop-gain' });
+    expect(sessions[0].data).toMatchObject({ spins: 12, profit: -4.5, reason: 'stop-loss' });
     expect((sessions[0].data.createdAt as { toMillis(): number }).toMillis()).toBe(START);
     expect(linesWith('[Firebase] Error saving session:')).toHaveLength(1);
   });

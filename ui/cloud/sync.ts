@@ -225,9 +225,10 @@ export function createCloudSync({ cloud, storage, copies }: CloudSyncDeps) {
     );
   }
 
-  async function saveSessionToHistory(uid: string, summary: Record<string, unknown>): Promise<void> {
+  /** One document a game (`gameId`): a game summarized again replaces its earlier summary. */
+  async function saveSessionToHistory(uid: string, summary: Record<string, unknown>, gameId: string): Promise<void> {
     try {
-      await cloud.addDoc(cloud.collection('users', uid, 'sessions'), { ...summary, createdAt: cloud.serverTimestamp() });
+      await cloud.setDoc(cloud.doc('users', uid, 'sessions', gameId), { ...summary, createdAt: cloud.serverTimestamp() });
       log.info('[Firebase] Session saved to history');
     } catch (error) {
       log.error('[Firebase] Error saving session:', error);

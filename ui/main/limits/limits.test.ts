@@ -127,7 +127,13 @@ describe('money limits on the screen', () => {
     await play(20);
     expect(s.currentSessionProfit).toBe(-24);
     expect(limits().notice).toBe('Perte session max atteinte : −24,00 € — jeu en pause');
-    expect(cloud.callsOf('saveSessionToHistory').map(([, summary]) => (summary as { reason: string }).reason)).toEqual(['stop-loss']);
+    // The game is summarized at each stop, under its one id, with its result then.
+    const calls = cloud.callsOf('saveSessionToHistory');
+    expect(calls.map(([, summary]) => (summary as { reason: string; profit: number }))).toMatchObject([
+      { reason: 'stop-loss', profit: -12 },
+      { reason: 'stop-loss', profit: -24 },
+    ]);
+    expect(calls[0][2]).toBe(calls[1][2]);
   });
 
   it('says why play paused at the stop gain, until play goes on', async () => {

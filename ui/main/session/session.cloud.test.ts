@@ -9,6 +9,10 @@ import { setLogSink } from '../../log';
 import { STATE_KEY, parkedKey } from './persistence';
 import { cloudCopies } from '../game/record';
 import { createSession } from './session';
+import { createStatsTab } from '../../settings/statsTab';
+import { aggregateByRange } from '../../settings/stats';
+import { get } from 'svelte/store';
+import { addMoney } from '../../money';
 import { FakeClock, MemoryStorage } from '../testing/fakes';
 
 beforeAll(() => setLogSink(null));
@@ -166,6 +170,56 @@ describe('session on the cloud sync', () => {
     await window.clock.advance(5000);
     await eventually(() => window.s.capitalCurrent === 250);
     expect(window.s.history).toEqual([3, 2, 1]);
+    window.detach();
+  });
+
+  it("the statistics tab's cards, extremes, chart and today's figure are the sums of the games played", async () => {
+    const cloud = new LocalCloud({ indexedDB: new IDBFactory(), hashIterations: 1 });
+    const { uid } = await cloud.createAccount('joueur@example.org', 'mot-de-passe');
+    const window = await machine(cloud);
+    const { session, s, clock } = window;
+    const results: number[] = [];
+    // Each game a minute long: a game is known by the time it started.
+    const playGame = async (...numbers: number[]) => {
+      for (const n of numbers) await session.onNumber(n);
+      await clock.advance(60_000);
+      results.push(s.currentSessionProfit);
+    };
+
+    // A win passing the stop gain (+23), played on to a loss (+10, the stop gain again): the game counts once,
+    // with its final result.
+    await session.startNewGame({ ...newGame, stopGain: 5 });
+    session.toggleMethod(s.methods.findIndex((m) => m.name === 'Douzaine Or'));
+    await session.onNumber(5);
+    expect(s.paused).toBe(true);
+    session.togglePause();
+    await playGame(20);
+    // A losing game ended by a new game, then one ended by a clear, then one ended by the window closing
+    // (the method stays on from game to game).
+    await session.startNewGame(newGame);
+    await playGame(20, 30);
+    await session.startNewGame(newGame);
+    await playGame(20, 7);
+    await session.clearHistory();
+    await playGame(3);
+    session.closePage();
+    await cloud.settled();
+    expect(results).toEqual([10, -27, 9, 23]);
+
+    const tab = createStatsTab({ cloud, storage: null, now: () => new Date() });
+    const stop = tab.start(uid);
+    await eventually(() => get(tab.state).games !== null);
+    const shown = get(tab.state);
+    stop();
+    expect(shown.games!.map((g) => g.value).sort((a, b) => a - b)).toEqual([...results].sort((a, b) => a - b));
+    expect(shown.summary).toMatchObject({
+      won: results.filter((r) => r > 0).length,
+      lost: results.filter((r) => r < 0).length,
+      best: { value: Math.max(...results) },
+      worst: { value: Math.min(...results) },
+    });
+    expect(shown.today).toBe(addMoney(...results));
+    expect(aggregateByRange(shown.games!, 'day').map((p) => p.value)).toEqual([addMoney(...results)]);
     window.detach();
   });
 });

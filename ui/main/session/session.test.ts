@@ -366,6 +366,8 @@ describe('money rules through the spin handler', () => {
     await play(30);
     expect(s.paused).toBe(true);
     expect(cloud.callsOf('saveSessionToHistory').map((c) => (c[1] as any).reason)).toEqual(['stop-loss']);
+    expect(cloud.callsOf('saveSessionToHistory')[0][1]).toMatchObject({ profit: -24, capitalStart: 100, capitalEnd: 76 });
+    // The spins held since moved no money: the new game adds no summary of the game that ended.
     await session.startNewGame(game());
     expect(cloud.callsOf('saveSessionToHistory')).toHaveLength(1);
   });
@@ -438,6 +440,18 @@ describe('cloud hand-offs', () => {
     expect(storage.getItem(RESET_TIME_KEY)).toBeNull();
     await session.startNewGame(game());
     expect(storage.getItem(RESET_TIME_KEY)).toBe(String(clock.now()));
+  });
+
+  it('a sign-out ends the game for its account: its summary goes once, under the account signed out', async () => {
+    const { session, cloud, auth, enable, play } = await open();
+    await session.startNewGame(game());
+    enable('Douzaine Or');
+    await play(20);
+    auth.signIn(null);
+    session.closePage();
+    const calls = cloud.callsOf('saveSessionToHistory');
+    expect(calls).toHaveLength(1);
+    expect(calls[0].slice(0, 2)).toMatchObject([UID, { reason: 'sign-out', profit: -13, capitalStart: 100, capitalEnd: 87 }]);
   });
 
   it('flushes the queue when the screen goes away', async () => {

@@ -49,7 +49,8 @@ export interface SessionCloud extends GameStateCloud {
   subscribeToGameState(uid: string, onState: (state: Record<string, unknown> | null) => void): () => void;
   /** Each entry is a document's id (as `id`) and its fields. */
   subscribeToMethods(onList: (methods: Record<string, unknown>[]) => void): () => void;
-  saveSessionToHistory(uid: string, summary: SessionSummary): Promise<unknown>;
+  /** Writes the summary of the game `gameId`, replacing an earlier one of the same game. */
+  saveSessionToHistory(uid: string, summary: SessionSummary, gameId: string): Promise<unknown>;
   resetSessionAndStats(uid: string): Promise<unknown>;
   queuePNLEntry(uid: string, value: number): void;
   queueMethodUpdate(uid: string, methods: Method[], spin: number, stats: Record<string, number>): void;
@@ -94,7 +95,7 @@ export type SessionSummary = {
   methodsUsed: string[];
 };
 
-export type SummaryReason = 'app-close' | 'stop-gain' | 'stop-loss' | 'new-game';
+export type SummaryReason = 'app-close' | 'stop-gain' | 'stop-loss' | 'new-game' | 'clear' | 'sign-out';
 
 export interface SessionEntry {
   id: number;
@@ -191,7 +192,8 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
   /** The account whose game the screen holds (it stays after a sign-out until another account signs in). */
   let boundUid: string | null = null;
   let restoring: Promise<void> | null = null;
-  let summarySent = false;
+  /** The game's result when its summary was written: it is summarized again only once its result moves. */
+  let summarizedProfit: number | null = null;
   let sessionStart = clock.now();
   let sessions: SessionEntry[] = readSessions();
   const subscribers = new Set<(view: SessionView<V>) => void>();
@@ -295,6 +297,12 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     }
   }
 
+  /** A new game begins: it has no summary yet. */
+  function startSession(): void {
+    summarizedProfit = null;
+    sessionStart = clock.now();
+  }
+
   function onCloudMethods(docs: Record<string, unknown>[]): void {
     const withIds = docs.filter((d): d is CloudMethodDoc => typeof d.id === 'string');
     const merged = mergeCloudMethods(state.methods, withIds);
@@ -303,9 +311,17 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     bump();
   }
 
-  function recordSessionSummary(reason: SummaryReason): void {
-    if (summarySent || state.tour < 1 || !user) return;
-    summarySent = true;
+  /**
+   * The game ends (a stop, a new game, a clear, a sign-out, the window closing): its summary is written once,
+   * with its result so far. A game whose result moves after a stop writes it again under the same id, so each
+   * game is one summary with its real result.
+   */
+  function recordSessionSummary(reason: SummaryReason, account: SignedInUser | null = user): void {
+    if (summarizedProfit === state.currentSessionProfit || state.tour < 1 || !account) return;
+    summarizedProfit = state.currentSessionProfit;
+    // The game's id is the time it started; a game never started from the dialog takes the time of its first end.
+    state.resetAt ??= new Date(clock.now()).toISOString();
+    const gameId = `game-${Date.parse(state.resetAt)}`;
     const wins = state.methods.reduce((sum, m) => sum + m.hits, 0);
     const summary: SessionSummary = {
       totalPlayed: state.tour,
@@ -314,7 +330,8 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
       wins,
       profit: state.currentSessionProfit,
       pnl: state.currentSessionProfit,
-      capitalStart: Number(state.capitalOrigin),
+      // A cleared history starts its game at the capital it kept.
+      capitalStart: addMoney(state.capitalCurrent, -state.currentSessionProfit),
       capitalEnd: state.capitalCurrent,
       duration: Math.floor((clock.now() - sessionStart) / 1000),
       stopGain: state.stopGain,
@@ -323,7 +340,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
       reason,
       methodsUsed: enabledMethodNames(state).slice(0, 10),
     };
-    cloud.saveSessionToHistory(user.uid, summary).catch((error) => log.error('[SESSION] Erreur sauvegarde session:', error));
+    cloud.saveSessionToHistory(account.uid, summary, gameId).catch((error) => log.error('[SESSION] Erreur sauvegarde session:', error));
     log.info(`[SESSION] ✅ Session sauvegardée (${reason}): ${state.tour} spins, profit: ${state.currentSessionProfit}€`);
   }
 
@@ -380,6 +397,9 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
 
   /** The history goes; the capital stays, the engines clear what they kept of this history (the accounting's counts). */
   async function clearHistory(): Promise<void> {
+    recordSessionSummary('clear');
+    startSession();
+    state.resetAt = new Date(clock.now()).toISOString();
     state.history = [];
     state.tour = 0;
     state.paused = false;
@@ -392,8 +412,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
 
   async function startNewGame(options: NewGameOptions): Promise<void> {
     recordSessionSummary('new-game');
-    summarySent = false;
-    sessionStart = clock.now();
+    startSession();
 
     state.capitalOrigin = options.capital > 0 ? options.capital : DEFAULT_CAPITAL;
     state.stopGain = options.stopGain;
@@ -566,8 +585,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     Object.assign(state, initialState(featureMethods));
     resetEngines('account', '[SESSION] Erreur reset:');
     restoring = null;
-    summarySent = false;
-    sessionStart = clock.now();
+    startSession();
     notify();
   }
 
@@ -600,7 +618,8 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
       const previous = user;
       user = next;
       if (!next) {
-        // The account's timers and listeners end; its queued entries stay its own.
+        // The account's game ends for it; its timers and listeners end; its queued entries stay its own.
+        recordSessionSummary('sign-out', previous);
         stopStateSubscription();
         persistence.stop();
         if (previous) void cloud.flushNow(previous.uid).catch((error) => log.error('[Firebase] Flush error:', error));

@@ -107,8 +107,8 @@ export class FakeCloud implements SessionCloud {
     this.methodListener = onList;
     return () => (this.methodListener = null);
   }
-  async saveSessionToHistory(uid: string, summary: unknown) {
-    this.record('saveSessionToHistory', uid, summary);
+  async saveSessionToHistory(uid: string, summary: unknown, gameId: string) {
+    this.record('saveSessionToHistory', uid, summary, gameId);
   }
   async resetSessionAndStats(uid: string) {
     this.record('resetSessionAndStats', uid);
