@@ -31,7 +31,8 @@ test('"Export CSV" saves the history through the save dialog and says where', as
     assert.deepEqual(readdirSync(home).filter((f) => f.endsWith('.csv')), [name]);
     assert.equal(
       readFileSync(join(home, name), 'utf8'),
-      'Spin,Numéro,Couleur,Méthodes Actives,Résultat\n2,20,Noir,,PERDU\n1,5,Rouge,,PERDU\n',
+      // Nothing enabled: both spins observed, the balance untouched.
+      '\uFEFFSpin,Numéro,Couleur,Numéros misés,Mise totale (€),Résultat,Solde (€)\n2,20,Noir,,"0,00",OBSERVÉ,"300,00"\n1,5,Rouge,,"0,00",OBSERVÉ,"300,00"\n',
     );
   });
 });

@@ -1,9 +1,10 @@
 // What the side panels show: the export file, the alerts, the bankroll advice and the floating widget's run.
 
+import { csvText } from '../../csv';
 import { log } from '../../log';
 import { pocketColor } from '../../wheel';
 import type { StakePlan } from '../game/engine';
-import { type Glance, type Method, coveredNumbers, gapStats, methodBaseNumbers } from '../game/methods';
+import { type Glance, type Method, gapStats, methodBaseNumbers } from '../game/methods';
 import { followsProgression } from '../game/stake';
 import { formatMoney } from '../../money';
 import { type ScreenState, profit } from '../game/state';
@@ -14,26 +15,25 @@ export interface ExportFile {
 }
 
 const COLOR_NAMES = { green: 'Vert', red: 'Rouge', black: 'Noir' } as const;
+const OUTCOME_TEXT = { won: 'GAGNÉ', lost: 'PERDU', observed: 'OBSERVÉ' } as const;
 
-function csvField(value: string | number): string {
-  const text = String(value);
-  return /[",\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
-}
+export const EXPORT_HEADER = ['Spin', 'Numéro', 'Couleur', 'Numéros misés', 'Mise totale (€)', 'Résultat', 'Solde (€)'];
 
-/** The history as CSV, newest first, judged against the methods enabled now. */
+/**
+ * The history as CSV, newest first: each spin with what was staked on it, how it came out as it was played and
+ * the balance after it. A number with no play kept beside it (entered before plays were kept) has only its number.
+ */
 export function exportCsv(state: ScreenState, now: number): ExportFile {
-  const covered = coveredNumbers(state.methods, state);
-  const active = state.methods
-    .filter((m) => m.enabled)
-    .map((m) => m.name)
-    .join('; ');
-  const rows = [['Spin', 'Numéro', 'Couleur', 'Méthodes Actives', 'Résultat']];
-  state.history.forEach((n, i) => {
-    rows.push([String(state.history.length - i), String(n), COLOR_NAMES[pocketColor(n)], active, covered.has(n) ? 'GAGNÉ' : 'PERDU']);
+  const newest = Math.max(state.tour, state.history.length);
+  const rows = state.history.map((n, i) => {
+    const play = state.plays[i]?.n === n ? state.plays[i] : null;
+    const spin = [String(newest - i), String(n), COLOR_NAMES[pocketColor(n)]];
+    if (!play) return [...spin, '', '', '', ''];
+    return [...spin, play.numbers.join(' '), formatMoney(play.stake), OUTCOME_TEXT[play.outcome], formatMoney(play.balance)];
   });
   return {
     name: `ravoline_export_${new Date(now).toISOString().slice(0, 10)}.csv`,
-    content: rows.map((row) => row.map(csvField).join(',')).join('\n') + '\n',
+    content: csvText([EXPORT_HEADER, ...rows]),
   };
 }
 

@@ -5,7 +5,7 @@
 import { log } from '../../log';
 import type { Spin, SpinEngine, SpinSnapshot, SpinStep, SpinSteps, Staking, StopReason } from './engine';
 import { type Method, methodBaseNumbers, methodNumbers } from './methods';
-import { isPocket } from './record';
+import { type SpinPlay, isPocket } from './record';
 import { type ScreenState, historyLimit } from './state';
 
 export interface PlayDeps {
@@ -24,6 +24,19 @@ export interface PlayDeps {
   queueSpin(n: number): void;
   /** Redraw only. */
   notify(): void;
+}
+
+/** The spin as it was played: what its plan staked and how it came out, or nothing staked. */
+function playOf({ n, state, stake, result }: Spin): SpinPlay {
+  const staked = result !== null && result.stake > 0;
+  const numbers = staked ? [...new Set(stake.contributions.flatMap((c) => c.bets.map((bet) => bet.n)))].sort((a, b) => a - b) : [];
+  return {
+    n,
+    numbers,
+    stake: staked ? result.stake : 0,
+    outcome: !staked ? 'observed' : result.won ? 'won' : 'lost',
+    balance: state.capitalCurrent,
+  };
 }
 
 function snapshotMethods(state: ScreenState): { snapshots: Map<Method, SpinSnapshot>; played: Set<number> } {
@@ -105,6 +118,7 @@ export function createPlay({ state, steps, engines, staking, stopped, queueResul
         run('afterOutcome', spin);
       }
 
+      state.plays = [playOf(spin), ...state.plays].slice(0, historyLimit(state));
       for (const method of state.methods) if (method.kind === 'suiveuse') method.followTarget = n;
       changed();
       drawn = true;

@@ -8,6 +8,18 @@ import { chipValueAt } from './roulette';
 
 export type MartingaleType = 'classic' | 'aggressive';
 
+/** How a spin came out: its plan was staked and won or lost, or nothing was staked (observed). */
+export type SpinOutcome = 'won' | 'lost' | 'observed';
+
+/** One spin as it was played: the number, the numbers staked and the total staked, the outcome, the balance after. */
+export interface SpinPlay {
+  n: number;
+  numbers: number[];
+  stake: number;
+  outcome: SpinOutcome;
+  balance: number;
+}
+
 /** The record as the game reads it back: every field present, in range, with its default when it was not. */
 export interface GameRecord {
   history: number[];
@@ -36,6 +48,8 @@ export interface GameRecord {
   martingaleType: MartingaleType;
   /** ISO time at which the game was started (null before any new game). */
   resetAt: string | null;
+  /** The spins as played, newest first, kept in step with the history and as many. */
+  plays: SpinPlay[];
 }
 
 export type RawRecord = Record<string, unknown>;
@@ -67,6 +81,7 @@ export const RECORD_DEFAULTS: Readonly<Omit<GameRecord, 'methods' | 'lastCapital
   maxHistorySize: 50,
   martingaleType: 'classic',
   resetAt: null,
+  plays: [],
 };
 
 /** More money than any player holds: a stored amount beyond it is damage, not a game. */
@@ -100,6 +115,15 @@ const heldLevel = (value: unknown, ceiling: number) =>
   Number.isInteger(value) && (value as number) >= 1 ? Math.min(value as number, ceiling) : RECORD_DEFAULTS.martingaleLevel;
 const flag = (value: unknown, fallback: boolean) => (typeof value === 'boolean' ? value : fallback);
 const pockets = (value: unknown) => (Array.isArray(value) ? value.filter(isPocket) : []);
+const OUTCOMES: readonly unknown[] = ['won', 'lost', 'observed'] satisfies SpinOutcome[];
+/** The stored plays that read whole; a damaged one is left out. */
+const spinPlays = (value: unknown): SpinPlay[] =>
+  (Array.isArray(value) ? value : []).flatMap((raw: RawRecord | null) => {
+    const stake = money(raw?.stake, NaN);
+    const balance = money(raw?.balance, NaN);
+    if (!raw || !isPocket(raw.n) || !OUTCOMES.includes(raw.outcome) || Number.isNaN(stake) || Number.isNaN(balance)) return [];
+    return [{ n: raw.n, numbers: pockets(raw.numbers), stake, outcome: raw.outcome as SpinOutcome, balance }];
+  });
 
 /** The field readers of the record, for the engines' slices: each answers the value when it is in range, else the fallback. */
 export const readers = { count, level, flag };
@@ -144,6 +168,7 @@ export function fromRecord(raw: RawRecord, featureMethods: readonly BuiltinMetho
     maxHistorySize: wholeFrom(1, HISTORY_SIZE_LIMIT)(raw.maxHistorySize, d.maxHistorySize),
     martingaleType,
     resetAt: typeof raw.resetAt === 'string' ? raw.resetAt : null,
+    plays: spinPlays(raw.plays),
   };
 }
 
@@ -182,6 +207,7 @@ export function toRecord(game: GameRecord, extra: RawRecord = {}): RawRecord {
     martingaleType: game.martingaleType,
     // A save made after a new game must not look older than that game's reset.
     ...(game.resetAt !== null ? { resetAt: game.resetAt } : {}),
+    plays: game.plays.slice(0, savedHistoryLimit(game)),
     ...extra,
   };
 }
@@ -318,6 +344,7 @@ export function cloudCopy(record: RawRecord, spinLimit: number, methodLimit?: nu
     lastBet: or(record.lastBet, f.lastBet),
     resetAt: or(record.resetAt, f.resetAt),
     revision: or(record.revision, f.revision),
+    plays: list(record.plays).slice(0, spinLimit),
   }, record);
 }
 

@@ -262,7 +262,7 @@ describe('"Export CSV"', () => {
         name: 'save_text_file',
         args: {
           suggestedName: 'ravoline_export_2025-01-15.csv',
-          content: 'Spin,Numéro,Couleur,Méthodes Actives,Résultat\n1,5,Rouge,Douzaine Or,GAGNÉ\n',
+          content: expect.stringMatching(/^\uFEFFSpin,Numéro,Couleur,Numéros misés,Mise totale \(€\),Résultat,Solde \(€\)\n1,5,Rouge,[\d ]+,"[\d,]+",GAGNÉ,"[\d,]+"\n$/),
         },
       },
     ]);

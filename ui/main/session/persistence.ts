@@ -198,6 +198,7 @@ export function createPersistence({ storage, clock, cloud, state, engines, featu
   function applyState(raw: RawRecord): void {
     const saved = fromRecord(raw, featureMethods);
     state.history = saved.history;
+    state.plays = saved.plays;
     state.tour = saved.tour;
     state.totalReturn = saved.totalReturn;
     if (saved.paused) state.paused = true;

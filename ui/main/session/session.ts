@@ -391,6 +391,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
   function undoLastSpin(): void {
     if (state.history.length === 0 || state.tour <= 0) return;
     state.history = state.history.slice(1);
+    state.plays = state.plays.slice(1);
     state.tour -= 1;
     bump();
   }
@@ -401,6 +402,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     startSession();
     state.resetAt = new Date(clock.now()).toISOString();
     state.history = [];
+    state.plays = [];
     state.tour = 0;
     state.paused = false;
     state.lastSpun = null;
@@ -430,6 +432,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
 
     if (!options.keepHistory) {
       state.history = [];
+      state.plays = [];
       state.tour = 0;
       state.lastSpun = null;
       persistence.markReset();

@@ -2,16 +2,13 @@
 // per spin, oldest first, with its time, table, game, number and whether it was staked. The import reads the
 // same file back (importText.ts).
 
+import { BYTE_ORDER_MARK, csvText } from '../../csv';
 import type { LoggedSpin } from './store';
 import { tableFileName } from './tables';
 
 export const LOG_CSV_HEADER = ['Heure', 'Table', 'Partie', 'Numéro', 'Misé'] as const;
-export const BYTE_ORDER_MARK = '\uFEFF';
+export { BYTE_ORDER_MARK };
 export const STAKED_TEXT = { true: 'oui', false: 'non' } as const;
-
-export function csvField(value: string): string {
-  return /[",;\n\r]/.test(value) ? `"${value.replace(/"/g, '""')}"` : value;
-}
 
 const two = (n: number) => String(n).padStart(2, '0');
 
@@ -33,12 +30,8 @@ export function parseLogTime(text: string): number | null {
 }
 
 export function logCsv(spins: readonly LoggedSpin[], tableName: string): string {
-  const table = csvField(tableName);
-  const rows = [LOG_CSV_HEADER.join(',')];
-  for (const spin of spins) {
-    rows.push([formatLogTime(spin.time), table, csvField(spin.game), String(spin.number), STAKED_TEXT[`${spin.staked}`]].join(','));
-  }
-  return BYTE_ORDER_MARK + rows.join('\n') + '\n';
+  const rows = spins.map((spin) => [formatLogTime(spin.time), tableName, spin.game, String(spin.number), STAKED_TEXT[`${spin.staked}`]]);
+  return csvText([LOG_CSV_HEADER, ...rows]);
 }
 
 /** "ravoline_journal_<table>_<YYYY-MM-DD>.csv" (UTC date, as the game's export). */
