@@ -21,6 +21,7 @@ import { PAUSED_TEXT } from './game/stake';
 import { type BetPlacement, createBetPlacement } from './betting/betPlacement';
 import { cloudCopies } from './game/record';
 import { type LimitsView, moneyLimitsEngine } from './limits/limits';
+import type { EdgeLevel } from './game/edgeStaking';
 import { exportCsv, saveExport } from './components/panels';
 import { coreEngines } from './game/coreEngines';
 import { type SpinEngine, type SpinSteps, enginesOf } from './game/engine';
@@ -56,6 +57,8 @@ export interface ScreenActions {
   undoSpin?: () => void;
   /** The loss banner's close button. */
   dismissLossBanner?: () => void;
+  /** "Miser seulement sur un avantage probable" in the loss-management panel: its level, or null to switch it off. */
+  setEdgeLevel?: (level: EdgeLevel | null) => void;
   /** "Export CSV" through the save dialog; answers what the screen says of it (null after a cancel). */
   exportCsv?: () => Promise<string | null>;
   /** The player's spin log: tables, import, export. */
@@ -114,7 +117,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
   const suiveuse = createSuiveuse({ trackers, cache, clock, random, session: () => session });
   // The undo takes back the engines' own game too (their undoPoint).
   const undo = spinUndoEngine(() => engines);
-  const limits = moneyLimitsEngine();
+  const limits = moneyLimitsEngine(() => session.state);
   let simulating = false;
   const spinLog = createSpinLog({
     native,
@@ -203,6 +206,10 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     spinLog,
     dismissLossBanner: () => {
       limits.dismissBanner();
+      session.changed();
+    },
+    setEdgeLevel: (level) => {
+      limits.setEdgeLevel(level);
       session.changed();
     },
     ...(native && {

@@ -15,8 +15,9 @@ import {
   strategyFactor,
 } from './generator';
 import { AiStrategySwitch, AiWeights, type RememberedResult, isDormant, isRepeated } from './learning';
+import { holdToEdge } from '../game/edgeStaking';
 import type { SpinEngine } from '../game/engine';
-import { type Method, isAi } from '../game/methods';
+import { type Method, isAi, methodNumbers } from '../game/methods';
 import type { NativeCacheView } from '../predictors/nativeCache';
 import type { ScreenState } from '../game/state';
 import type { Trackers } from '../predictors/trackers';
@@ -37,6 +38,8 @@ export interface AiView {
   quality: { score: number; label: QualityLabel } | null;
   /** A spin or a generation is running; read when the tab is drawn. */
   readonly busy: boolean;
+  /** What "Miser seulement sur un avantage probable" stakes of "IA Auto"'s numbers, or why nothing; null when it does not apply. */
+  edgeNotice: string | null;
 }
 
 export interface AiActions {
@@ -132,8 +135,18 @@ export function createAi({ trackers, cache, session }: AiDeps): Ai {
     quality = null;
   }
 
+  /** What the stake plan makes of the AI's numbers when the player holds automatic staking to a probable edge. */
+  function edgeNotice(state: ScreenState): string | null {
+    const method = aiMethod(state);
+    if (!auto || state.edgeLevel === null || !method?.enabled) return null;
+    const numbers = methodNumbers(method, state);
+    return numbers.length === 0 ? null : holdToEdge(numbers, state.history, state.edgeLevel).notice;
+  }
+
   const engine: AiEngine = {
     name: 'ai',
+    // "IA Auto" picks the AI's numbers every 10 numbers.
+    autoPicks: (method) => auto && isAi(method),
     beforeSpin({ state, n }) {
       dormantNumber = isDormant(state.history, n);
       if (learning && remembered) weights.learn(n, remembered);
@@ -167,6 +180,7 @@ export function createAi({ trackers, cache, session }: AiDeps): Ai {
         get busy() {
           return state.busy;
         },
+        edgeNotice: edgeNotice(state),
       };
     },
   };

@@ -58,7 +58,8 @@ export interface StakeContribution {
   progression: boolean;
 }
 
-export type StakeLimit = 'total' | 'balance' | 'stop-loss' | 'session-loss';
+/** The money limits (stakeLimits.ts), and "Miser seulement sur un avantage probable" (edgeStaking.ts). */
+export type StakeLimit = 'total' | 'balance' | 'stop-loss' | 'session-loss' | 'edge';
 
 /** Why a plan is not staked: the limit that held it and the sentence the screen shows. */
 export interface StakeHold {
@@ -159,6 +160,11 @@ export interface SpinEngine {
   // Asked outside the steps, of every registered engine.
   /** The methods the engine stakes itself. */
   readonly stake?: OwnStake;
+  /**
+   * Whether the engine picks `method`'s numbers for every spin by itself now (SNIPER's AUTO-BET, "IA Auto"):
+   * the stake the plan holds to a probable edge when the player asks for it.
+   */
+  autoPicks?(method: Method): boolean;
   /** Built-in methods the engine brings to the method list (listed after the two generated sets). */
   readonly methods?: readonly BuiltinMethod[];
   /** Whether the classic progression must drop back to x1, with the reason; null to keep going. */

@@ -1,16 +1,20 @@
 // The stake plan of a spin: what every enabled method stakes, built from the engines that stake methods
 // themselves (`OwnStake`) and, for every other method, the game's progression (the stake level on each number
-// the method covers), within the money limits (stakeLimits.ts). The accounting, the screen's stake, its chips on
-// the table and "Miser" read it.
+// the method covers), held to a probable edge where the player asks it of automatic staking (edgeStaking.ts),
+// within the money limits (stakeLimits.ts). The accounting, the screen's stake, its chips on the table and
+// "Miser" read it.
 
 import { roundMoney, sumMoney } from '../../money';
 import type { Bet, SpinEngine, SpinSnapshot, StakeContribution, StakePlan, Staking } from './engine';
 import { type Method, methodNumbers } from './methods';
 import { type ScreenState, chipValue } from './state';
+import { edgePlan } from './edgeStaking';
 import { limitPlan } from './stakeLimits';
 
 export function createStaking(engines: readonly SpinEngine[]): Staking {
   const stakers = engines.filter((engine) => engine.stake);
+  const pickers = engines.filter((engine) => engine.autoPicks);
+  const picked = (method: Method) => pickers.some((engine) => engine.autoPicks!(method));
 
   function ownerOf(method: Method): SpinEngine | null {
     return stakers.find((engine) => engine.stake!.owns(method)) ?? null;
@@ -30,7 +34,7 @@ export function createStaking(engines: readonly SpinEngine[]): Staking {
       const played = snapshots ? snapshots.get(method)?.played : methodNumbers(method, state);
       if (played) contributions.push(contribution(method, state, played));
     }
-    return limitPlan({ contributions }, state);
+    return limitPlan(edgePlan({ contributions }, state.history, state.edgeLevel, picked), state);
   }
 
   return { ownerOf, plan };

@@ -1,5 +1,6 @@
 // The main screen's game state and the values derived from it (its saved form is in record.ts).
 
+import type { EdgeLevel } from './edgeStaking';
 import { addMoney, sumMoney } from '../../money';
 import { chipValueAt, effectivePayout } from './roulette';
 import { type Observation, initialObservation } from './observation';
@@ -69,6 +70,11 @@ export interface ScreenState extends GameRecord, PlayContext {
   accumulatedLoss: number;
   gapCounters: GapCounters;
   limits: LossLimits;
+  /**
+   * "Miser seulement sur un avantage probable": the level automatic staking is held to (edgeStaking.ts), null
+   * while it is off. The loss-management engine keeps it in its slice of the saved game.
+   */
+  edgeLevel: EdgeLevel | null;
   observation: Observation;
   busy: boolean;
   refreshCounter: number;
@@ -88,6 +94,7 @@ export function initialState(featureMethods: readonly BuiltinMethod[] = []): Scr
     accumulatedLoss: 0,
     gapCounters: {},
     limits: { ...DEFAULT_LIMITS },
+    edgeLevel: null,
     observation: initialObservation(),
     busy: false,
     refreshCounter: 0,

@@ -6,15 +6,15 @@
 import type { SpinEngine } from './engine';
 import type { ScreenState } from './state';
 
-/** What lives beside the game rather than in it: the screen's flags and the panel's limits stay as they are. */
-type Game = Omit<ScreenState, 'busy' | 'refreshCounter' | 'startDialogOpen' | 'limits'>;
+/** What lives beside the game rather than in it: the screen's flags and the panel's limits and edge level stay as they are. */
+type Game = Omit<ScreenState, 'busy' | 'refreshCounter' | 'startDialogOpen' | 'limits' | 'edgeLevel'>;
 
 /**
  * A copy of the game that the spin cannot reach: every container that a step changes in place is copied
  * (a deep clone of the whole state costs milliseconds; this costs microseconds).
  */
 function gameOf(state: ScreenState): Game {
-  const { busy: _busy, refreshCounter: _refresh, startDialogOpen: _dialog, limits: _limits, ...game } = state;
+  const { busy: _busy, refreshCounter: _refresh, startDialogOpen: _dialog, limits: _limits, edgeLevel: _edge, ...game } = state;
   const { observation } = state;
   return {
     // The history and a method's number list are replaced, never changed in place: the copy holds the old ones.

@@ -34,7 +34,7 @@ async function playing(over: Partial<NewGameOptions> = {}, native: NativeClient 
     ...over,
   });
   session.toggleMethod(session.state.methods.findIndex((m) => m.name === 'Douzaine Or'));
-  let view: LimitsView = { notice: null, lossBanner: null };
+  let view: LimitsView = { notice: null, lossBanner: null, edgeLevel: null };
   let undoAvailable = false;
   let plan: StakePlan = { contributions: [] };
   session.subscribe((v) => {

@@ -1,8 +1,12 @@
 // Money limits that act and say so: the message of a stop, the session loss maximum, the automatic pause
-// after a run of losses and the loss banner; and the ranges the loss-management panel holds its fields to.
+// after a run of losses and the loss banner; the ranges the loss-management panel holds its fields to; and
+// the choice to let automatic staking stake only on a probable edge, which the stake plan applies
+// (game/edgeStaking.ts) and this engine keeps in its slice of the saved game.
 
 import { log } from '../../log';
+import { type EdgeLevel, isEdgeLevel } from '../game/edgeStaking';
 import type { SpinEngine } from '../game/engine';
+import type { RawRecord } from '../game/record';
 import { MONEY_MAX, formatSigned } from '../../money';
 import { enterObservation } from '../game/observation';
 import { isLossLimit } from '../game/stakeLimits';
@@ -57,19 +61,27 @@ export interface LimitsView {
   /** Why play is paused, while it stays paused. */
   notice: string | null;
   lossBanner: LossBanner | null;
+  /** "Miser seulement sur un avantage probable": the level chosen, null while it is off. */
+  edgeLevel: EdgeLevel | null;
 }
 
 export interface MoneyLimitsEngine extends SpinEngine {
   view(): LimitsView;
   /** The banner's close button: hidden until the next run of losses reaches the alert. */
   dismissBanner(): void;
+  /** The level the stake plan holds automatic staking to, or null when it stakes what it picks. */
+  setEdgeLevel(level: EdgeLevel | null): void;
 }
+
+/** The key of the saved game that keeps the edge level (null: off). */
+const EDGE_KEY = 'edgeStakingLevel';
 
 /**
  * Registered after the core engines: its `account` step follows the accounting (the stop limits are known),
- * its `afterOutcome` step follows the outcome runs (the losses in a row are counted).
+ * its `afterOutcome` step follows the outcome runs (the losses in a row are counted). `game` is the session's
+ * state, whose edge level this engine keeps in the saved game.
  */
-export function moneyLimitsEngine(): MoneyLimitsEngine {
+export function moneyLimitsEngine(game: () => ScreenState): MoneyLimitsEngine {
   let state: ScreenState | null = null;
   let notice: string | null = null;
   let bannerDismissed = false;
@@ -114,12 +126,26 @@ export function moneyLimitsEngine(): MoneyLimitsEngine {
       notice = `Pause auto après ${losses} pertes consécutives — mode observation`;
       log.info(`[MONEY] Pause auto après ${losses} pertes: mode observation`);
     },
-    reset() {
+    reset(reason, state) {
       notice = null;
       bannerDismissed = false;
+      // A choice of the player's that outlives a game; another account starts without it.
+      if (reason === 'account') state.edgeLevel = null;
     },
     dismissBanner() {
       bannerDismissed = true;
+    },
+    setEdgeLevel(level) {
+      game().edgeLevel = level;
+      log.info(`[MONEY] Mise sur avantage probable: ${level === null ? 'désactivée' : `${level}%`}`);
+    },
+    record(): RawRecord {
+      return { [EDGE_KEY]: game().edgeLevel };
+    },
+    restore(raw, state) {
+      // A record written before the choice existed leaves it as it is.
+      const saved = raw[EDGE_KEY];
+      if (saved === null || isEdgeLevel(saved)) state.edgeLevel = saved;
     },
     view() {
       const losses = state?.consecutiveLosses ?? 0;
@@ -129,6 +155,7 @@ export function moneyLimitsEngine(): MoneyLimitsEngine {
         lossBanner: showBanner
           ? { losses, level: state!.martingaleLevel, profit: profit(state!), observing: state!.observation.on }
           : null,
+        edgeLevel: game().edgeLevel,
       };
     },
   };

@@ -8,7 +8,8 @@
 import { log } from '../../log';
 import { describeVerdict, defensiveTest, resetSniperSession } from './models/models';
 import type { AutoTargeting, SpinEngine } from '../game/engine';
-import { type Method, coveredNumbers, isSniper } from '../game/methods';
+import { holdToEdge } from '../game/edgeStaking';
+import { type Method, coveredNumbers, isSniper, methodNumbers } from '../game/methods';
 import type { Clock, PageStorage } from '../game/platform';
 import { isPocket, type RawRecord } from '../game/record';
 import type { ScreenState } from '../game/state';
@@ -71,6 +72,8 @@ export interface SniperView {
   warning: string | null;
   /** The last automatic run only observed (nothing staked). */
   ghost: boolean;
+  /** What "Miser seulement sur un avantage probable" stakes of AUTO-BET's numbers, or why nothing; null when it does not apply. */
+  edgeNotice: string | null;
 }
 
 /** The keys SNIPER adds to the saved game. */
@@ -279,8 +282,18 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     log.info(`[AUTO-SNIPER] Mode ${on ? 'ACTIVÉ' : 'DÉSACTIVÉ'}`);
   }
 
+  /** What the stake plan makes of AUTO-BET's numbers when the player holds automatic staking to a probable edge. */
+  function edgeNotice(state: ScreenState): string | null {
+    const method = sniperMethod(state);
+    if (!automatic || state.edgeLevel === null || !method?.enabled) return null;
+    const numbers = methodNumbers(method, state);
+    return numbers.length === 0 ? null : holdToEdge(numbers, state.history, state.edgeLevel).notice;
+  }
+
   const engine: SniperEngine = {
     name: 'sniper',
+    // AUTO-BET picks SNIPER's numbers for every spin.
+    autoPicks: (method) => automatic && isSniper(method),
     afterHistory() {
       spinId += 1;
     },
@@ -340,6 +353,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
         recoveryLevel: sniper.recoveryLevel,
         warning: sniperWarning(sniper),
         ghost: watching !== null,
+        edgeNotice: edgeNotice(currentState()),
       };
     },
   };
