@@ -131,7 +131,7 @@ describe('the start dialog', () => {
     await fireEvent.click(screen.getByText('▶ Démarrer'));
     const dialog = screen.getByRole('dialog', { name: 'Démarrer une partie' });
     await fireEvent.input(field(dialog, 'capital'), { target: { value: typed } });
-    const refusal = () => dialog.querySelector('[data-refusal="capital"]')?.textContent ?? null;
+    const refusal = () => dialog.querySelector('[data-testid="refusal-capital"]')?.textContent ?? null;
     expect(refusal()).toBe(message);
     await fireEvent.click(within(dialog).getByText('Valider & démarrer'));
     await settle();
@@ -157,7 +157,7 @@ describe('the start dialog', () => {
       expect((field(d, 'sessionLossMax') as HTMLInputElement).value).toBe('-40');
       expect((field(d, 'totalStakeLimit') as HTMLInputElement).value).toBe('15');
       await fireEvent.input(field(d, 'autoPauseAfterLosses'), { target: { value: '2' } });
-      expect(d.querySelector('[data-refusal="autoPauseAfterLosses"]')?.textContent).toBe('Pause auto après pertes : un nombre entier de 3 à 15');
+      expect(d.querySelector('[data-testid="refusal-autoPauseAfterLosses"]')?.textContent).toBe('Pause auto après pertes : un nombre entier de 3 à 15');
       await fireEvent.input(field(d, 'autoPauseAfterLosses'), { target: { value: '8' } });
       await fireEvent.input(field(d, 'totalStakeLimit'), { target: { value: '12,5' } });
       // A typed limit no longer follows the capital.
