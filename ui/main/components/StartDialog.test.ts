@@ -7,7 +7,7 @@ import { get } from 'svelte/store';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { setLogSink } from '../../log';
 import MainScreen from '../MainScreen.svelte';
-import StartDialog, { type TableChoice } from './StartDialog.svelte';
+import StartDialog from './StartDialog.svelte';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from '../testing/fakes';
 import { seededRandom } from '../testing/random';
 import { buildMainScreen } from '../wiring';
@@ -103,7 +103,7 @@ describe('the start dialog', () => {
   it('chooses the table played at when the account\'s log opens after the dialog did', async () => {
     const { session } = await mount();
     cleanup();
-    const tables: TableChoice = {
+    const tables = {
       tables: [
         { id: 'a', name: 'Table' },
         { id: 'b', name: 'Évolution 2' },
