@@ -102,3 +102,31 @@ describe('the Suiveuse tab', () => {
     expect(within(chips).queryAllByRole('button')).toEqual([]);
   });
 });
+
+describe('switching a method on', () => {
+  it('names what it turned off: the other fixed method, and SNIPER going from automatic to manual', { timeout }, async () => {
+    const { session, actions, click } = await mount();
+    actions.sniper!.setAutomatic(true);
+    const notice = () => screen.queryByTestId('switch-notice')?.querySelector('span')?.textContent ?? null;
+    const toggle = (name: string) => session.toggleMethod(session.state.methods.findIndex((m) => m.name === name));
+
+    toggle('Douzaine Or');
+    await settle();
+    expect(notice()).toBe('Douzaine Or activée : SNIPER passé en mode manuel');
+    await click(screen.getByRole('tab', { name: 'Sniper' }));
+    expect(screen.getByTestId('sniper-auto').textContent?.trim()).toBe('MANUAL');
+    toggle('Voisins Max');
+    await settle();
+    expect(notice()).toBe('Voisins Max activée : Douzaine Or désactivée');
+    // Switching off turns nothing else off: the notice goes.
+    toggle('Voisins Max');
+    await settle();
+    expect(notice()).toBeNull();
+    toggle('Douzaine Or');
+    toggle('Ravoline AI');
+    await settle();
+    expect(notice()).toBe('Ravoline AI activée : Douzaine Or désactivée');
+    await click(within(screen.getByTestId('switch-notice')).getByLabelText('Fermer'));
+    expect(notice()).toBeNull();
+  });
+});

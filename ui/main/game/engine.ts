@@ -169,8 +169,11 @@ export interface SpinEngine {
   readonly methods?: readonly BuiltinMethod[];
   /** Whether the classic progression must drop back to x1, with the reason; null to keep going. */
   defensiveReason?(targetCount: number): string | null;
-  /** A method was switched by the player (`automaticOff`: a fixed set or the AI came on). */
-  methodToggled?(automaticOff: boolean): void;
+  /**
+   * A method was switched by the player (`automaticOff`: a fixed set or the AI came on); answers what the engine
+   * turned off because of it, as the player is told ("SNIPER passé en mode manuel"), or null.
+   */
+  methodToggled?(automaticOff: boolean): string | null;
   /** The history is another list (a spin, an undo, a restore, a clear), noticed when the screen is next told of a change. */
   historyChanged?(state: ScreenState): void;
   reset?(reason: ResetReason, state: ScreenState): void;

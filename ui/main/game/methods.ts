@@ -163,6 +163,16 @@ export function toggleMethod(methods: Method[], index: number, lastSpun: number 
 }
 
 /**
+ * What the player is told when switching `name` on turned other things off: the methods switched off, then
+ * what the engines turned off; null when it turned nothing off.
+ */
+export function switchNotice(name: string, methodsOff: readonly string[], alsoOff: readonly string[]): string | null {
+  if (methodsOff.length === 0 && alsoOff.length === 0) return null;
+  const methods = methodsOff.length === 0 ? [] : [`${methodsOff.join(', ')} désactivée${methodsOff.length > 1 ? 's' : ''}`];
+  return `${name} activée : ${[...methods, ...alsoOff].join(', ')}`;
+}
+
+/**
  * Hit, miss and gap bookkeeping of one method on a spin that is not paused: `played` are the numbers it staked
  * on, `base` its own numbers (a hit on an extra, the zero or the repetition, does not end its gap).
  */

@@ -12,6 +12,7 @@ import {
   coveredNumbers,
   findMethodIndex,
   mergeCloudMethods,
+  switchNotice,
   toggleMethod as applyToggle,
 } from '../game/methods';
 import { checkLimit } from '../limits/limits';
@@ -131,6 +132,8 @@ export interface SessionView<V extends object = object> {
   coveredNumbers: Set<number>;
   /** What every enabled method stakes on the next spin. */
   stake: StakePlan;
+  /** What the last method switched on turned off, until the next switch or until it is closed. */
+  switchNotice: string | null;
   /** What each engine shows, under its name (none of a screen built without that engine). */
   engines: Readonly<Partial<V>>;
 }
@@ -157,6 +160,8 @@ export interface Session<V extends object = object> {
   onRemoteState(record: Record<string, unknown> | null): void;
   onCloudMethods(docs: Record<string, unknown>[]): void;
   toggleMethod(index: number): void;
+  /** The notice of what a switch turned off is closed. */
+  dismissSwitchNotice(): void;
   toggleMethodOf(method: Method): void;
   togglePause(): void;
   resetLevel(): void;
@@ -196,6 +201,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
   let summarizedProfit: number | null = null;
   let sessionStart = clock.now();
   let sessions: SessionEntry[] = readSessions();
+  let lastSwitchNotice: string | null = null;
   const subscribers = new Set<(view: SessionView<V>) => void>();
 
   const methodStats = createMethodStats(state);
@@ -242,6 +248,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
       sessions,
       coveredNumbers: coveredNumbers(state.methods, state),
       stake: staking.plan(shown),
+      switchNotice: lastSwitchNotice,
       engines: engineViews(),
     };
   }
@@ -473,9 +480,18 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
   }
 
   function toggleMethod(index: number): void {
+    const method = state.methods[index];
+    const othersOn = state.methods.filter((m) => m.enabled && m !== method);
     const automaticOff = applyToggle(state.methods, index, state.lastSpun);
-    for (const engine of engines) engine.methodToggled?.(automaticOff);
+    const alsoOff = engines.flatMap((engine) => engine.methodToggled?.(automaticOff) ?? []);
+    const methodsOff = othersOn.filter((m) => !m.enabled).map((m) => m.name);
+    lastSwitchNotice = method?.enabled ? switchNotice(method.name, methodsOff, alsoOff) : null;
     bump();
+  }
+
+  function dismissSwitchNotice(): void {
+    lastSwitchNotice = null;
+    notify();
   }
 
   function toggleMethodOf(method: Method): void {
@@ -692,6 +708,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     onRemoteState,
     onCloudMethods,
     toggleMethod,
+    dismissSwitchNotice,
     toggleMethodOf,
     togglePause,
     resetLevel,

@@ -310,7 +310,9 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
       if (!automatic) reportInjection(state, regenerate(state));
     },
     methodToggled(automaticOff) {
-      if (automaticOff) setAutomatic(false);
+      if (!automaticOff || !automatic) return null;
+      setAutomatic(false);
+      return 'SNIPER passé en mode manuel';
     },
     reset(reason) {
       heatLock = null;
