@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { By, withApp, until, PATIENCE_MS } from './harness.mjs';
 import { checkScreen } from './layout.mjs';
-import { byTestId, signUp } from './main-screen.mjs';
+import { byTestId, clickInView, methodCard, signUp } from './main-screen.mjs';
 
 const byTitle = (title) => By.css(`[title="${title}"]`);
 const byText = (text) => By.xpath(`//button[normalize-space()="${text}"]`);
@@ -48,7 +48,7 @@ test('the sign-in screens', () =>
   ));
 
 test('the main screen, its tabs and its views', () =>
-  screensOf(async ({ click, check }) => {
+  screensOf(async ({ driver, click, check }) => {
     await check('main');
     for (const tab of ['Suiveuse', 'Sniper', 'Méthodes']) {
       await click(By.xpath(`//button[@role="tab" and normalize-space()="${tab}"]`));
@@ -56,8 +56,13 @@ test('the main screen, its tabs and its views', () =>
     }
     await click(By.css('[aria-label="Page suivante"]'));
     await check('main-methods-list');
+
     await click(By.xpath('//button[@role="tab" and normalize-space()="Racetrack"]'));
     await check('main-racetrack');
+    // A fixed method switched on: the notice names SNIPER going to manual.
+    await clickInView(driver, await (await methodCard(driver, 'Douzaine Or')).findElement(By.css('[role="switch"]')));
+    await driver.wait(until.elementLocated(byTestId('switch-notice')), 5000);
+    await check('main-switch-notice');
   }));
 
 test("the main screen's dialogs and panels", () =>
@@ -65,6 +70,14 @@ test("the main screen's dialogs and panels", () =>
     const close = () => click(By.css('[role="dialog"] [aria-label="Fermer"]'));
     await click(byText('▶ Démarrer'));
     await check('start-dialog');
+    // A capital refused, its message beside the field.
+    const capital = await driver.findElement(By.css('[data-field="capital"]'));
+    await capital.clear();
+    await capital.sendKeys('-50');
+    await driver.wait(until.elementLocated(byTestId('refusal-capital')), 5000);
+    await check('start-dialog-refused');
+    await capital.clear();
+    await capital.sendKeys('300');
     // A new table's name, asked for when the table chosen is a new one.
     await (await driver.findElement(By.css('[data-field="table"]'))).findElement(By.css('option[value=""]')).click();
     await driver.wait(until.elementLocated(By.css('[data-field="tableName"]')), 5000);

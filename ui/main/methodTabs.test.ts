@@ -112,7 +112,7 @@ describe('switching a method on', () => {
 
     toggle('Douzaine Or');
     await settle();
-    expect(notice()).toBe('Douzaine Or activée : SNIPER passé en mode manuel');
+    expect(notice()).toBe('Douzaine Or activée : AUTO-BET de SNIPER passé en MANUAL');
     await click(screen.getByRole('tab', { name: 'Sniper' }));
     expect(screen.getByTestId('sniper-auto').textContent?.trim()).toBe('MANUAL');
     toggle('Voisins Max');

@@ -171,7 +171,7 @@ export interface SpinEngine {
   defensiveReason?(targetCount: number): string | null;
   /**
    * A method was switched by the player (`automaticOff`: a fixed set or the AI came on); answers what the engine
-   * turned off because of it, as the player is told ("SNIPER passé en mode manuel"), or null.
+   * turned off because of it, as the player is told ("AUTO-BET de SNIPER passé en MANUAL"), or null.
    */
   methodToggled?(automaticOff: boolean): string | null;
   /** The history is another list (a spin, an undo, a restore, a clear), noticed when the screen is next told of a change. */

@@ -312,7 +312,7 @@ export function createSniper({ sources, storage, clock, state: currentState, cha
     methodToggled(automaticOff) {
       if (!automaticOff || !automatic) return null;
       setAutomatic(false);
-      return 'SNIPER passé en mode manuel';
+      return 'AUTO-BET de SNIPER passé en MANUAL';
     },
     reset(reason) {
       heatLock = null;
