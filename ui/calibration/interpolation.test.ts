@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetLogSink, setLogSink } from '../log';
 import { interpolateNumbers } from './interpolation';
-import type { Position } from './record';
+import type { ScreenPosition } from '../calibrationRecord';
 
 // A slightly irregular layout (as a streamed table is), with halves to round and a table that
 // starts on a display to the left of the main one (negative x).
-const KEY_POINTS: Record<string, Position> = {
+const KEY_POINTS: Record<string, ScreenPosition> = {
   '1': { x: -101, y: 301 },
   '3': { x: -100, y: 200 },
   '10': { x: 20, y: 300 },

@@ -2,7 +2,7 @@
 // The layout is 12 columns of 3: number n lies in column floor((n - 1) / 3) and row (n - 1) % 3,
 // row 0 at the bottom (1, 4, …, 34), row 2 at the top (3, 6, …, 36).
 import { log } from '../log';
-import type { Position } from './record';
+import type { ScreenPosition } from '../calibrationRecord';
 
 interface ReferenceColumn {
   column: number;
@@ -20,7 +20,7 @@ const REFERENCE_COLUMNS: readonly ReferenceColumn[] = [
 
 export const INTERPOLATION_KEY_NUMBERS = REFERENCE_COLUMNS.flatMap((c) => [c.bottom, c.top]).sort((a, b) => a - b);
 
-function midpoint(a: Position, b: Position): Position {
+function midpoint(a: ScreenPosition, b: ScreenPosition): ScreenPosition {
   return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
 }
 
@@ -31,13 +31,13 @@ function between(from: number, to: number, step: number, span: number): number {
 
 // Returns the numbers with every missing cell from 1 to 36 filled in. A cell that already has a
 // position (captured or interpolated earlier) keeps it; zero is never interpolated.
-export function interpolateNumbers(numbers: Record<string, Position>): Record<string, Position> {
+export function interpolateNumbers(numbers: Record<string, ScreenPosition>): Record<string, ScreenPosition> {
   if (INTERPOLATION_KEY_NUMBERS.some((n) => !numbers[String(n)])) {
     log.info('[Calibration] Need all 10 key points for interpolation');
     return numbers;
   }
   const filled = { ...numbers };
-  const endPoint = (reference: ReferenceColumn, row: number): Position => {
+  const endPoint = (reference: ReferenceColumn, row: number): ScreenPosition => {
     const bottom = numbers[String(reference.bottom)];
     const top = numbers[String(reference.top)];
     return row === 0 ? bottom : row === 2 ? top : midpoint(bottom, top);

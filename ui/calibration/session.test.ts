@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetLogSink, setLogSink } from '../log';
 import type { NativeClient } from '../native';
 import { openCalibration, type CalibrationView } from './session';
-import type { CalibrationRecord } from './record';
+import type { CalibrationRecord } from '../calibrationRecord';
 
 // The native side as the screen sees it: a pointer that can be moved, the capture-key switch,
 // the two shell events, and a timer that ticks only when the test says so.

@@ -7,15 +7,15 @@ import { CHIP_VALUES } from '../money';
 import { interpolateNumbers } from './interpolation';
 import {
   DEFAULT_CLICK_DELAY,
-  KEY_POINTS,
   STORAGE_KEY,
   chipKey,
   emptyRecord,
   readRecord,
   writeRecord,
   type CalibrationRecord,
-  type Position,
-} from './record';
+  type ScreenPosition,
+} from '../calibrationRecord';
+import { KEY_POINTS } from './labels';
 
 export const POLL_INTERVAL_MS = 33;
 export const CONFIRM_EVENT = 'calibration-confirm';
@@ -26,7 +26,7 @@ export type Capture = { type: 'chip'; item: number } | { type: 'number'; item: n
 export interface CalibrationView extends CalibrationRecord {
   step: 0 | 1;
   capture: Capture | null;
-  live: Position;
+  live: ScreenPosition;
   chipsCalibrated: number;
   keyPointsCalibrated: number;
   tableComplete: boolean;
@@ -54,7 +54,7 @@ export function openCalibration(deps: CalibrationDeps) {
   let record = readRecord(storage.getItem(STORAGE_KEY));
   let step: 0 | 1 = 0;
   let capture: Capture | null = null;
-  let live: Position = { x: 0, y: 0 };
+  let live: ScreenPosition = { x: 0, y: 0 };
   let stopPolling: (() => void) | null = null;
   let saved = false;
 

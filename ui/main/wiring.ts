@@ -3,13 +3,13 @@
 // One session lives as long as the page, so leaving the screen and coming back keeps the game in view.
 
 import { get } from 'svelte/store';
-import { STORAGE_KEY as CALIBRATION_KEY } from '../calibration/record';
+import { STORAGE_KEY as CALIBRATION_KEY, readRecord } from '../calibrationRecord';
 import { getCloud } from '../cloud';
 import { getCloudSync } from '../cloud/pageSync';
 import { waitForAuth } from '../cloud/service';
 import { log } from '../log';
 import { type NativeClient, nativeClient } from '../native';
-import { type Calibration, calibration } from '../stores';
+import { calibration } from '../stores';
 import { type Models, adaptiveEngine, createModels } from './sniper/models/models';
 import type { RandomSource } from './game/platform';
 import { type AiActions, type AiView, createAi } from './ai/engine';
@@ -25,7 +25,8 @@ import type { EdgeLevel } from './game/edgeStaking';
 import { exportCsv, saveExport } from './components/panels';
 import { coreEngines } from './game/coreEngines';
 import { type SpinEngine, type SpinSteps, enginesOf } from './game/engine';
-import { type Session, type SessionDeps, createSession } from './session/session';
+import { type SessionDeps, createSession } from './session/session';
+import type { Session } from './game/session';
 import { type Simulation, createSimulation } from './simulation/simulation';
 import { type Sniper, type SniperActions, type SniperView, createSniper } from './sniper/engine';
 import { type SuiveuseActions, type SuiveuseView, createSuiveuse } from './suiveuse/engine';
@@ -301,13 +302,8 @@ export function mainScreen(): MainScreen {
  * when a bet placement finds the store without chips. The calibration screen sets the store itself on every save.
  */
 export function loadCalibration(storage: Pick<Storage, 'getItem'> = window.localStorage): void {
-  try {
-    const text = storage.getItem(CALIBRATION_KEY);
-    if (text === null) return;
-    const record = JSON.parse(text) as Partial<Calibration>;
-    calibration.set({ chips: {}, numbers: {}, evolutionOptimized: true, ...record });
-    log.info('[Ravoline] Calibration chargée');
-  } catch (error) {
-    log.error('[Ravoline] Erreur chargement calibration:', error);
-  }
+  const text = storage.getItem(CALIBRATION_KEY);
+  if (text === null) return;
+  calibration.set(readRecord(text));
+  log.info('[Ravoline] Calibration chargée');
 }

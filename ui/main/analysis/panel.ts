@@ -15,7 +15,7 @@ import type {
   NativeClient,
 } from '../../native';
 import type { NativeCache } from '../predictors/nativeCache';
-import type { Session, SessionView } from '../session/session';
+import type { Session, SessionView } from '../game/session';
 import type { Trackers } from '../predictors/trackers';
 import {
   type BacktesterSettings,

@@ -1,11 +1,13 @@
 import { get } from 'svelte/store';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { setLogSink } from '../../log';
-import type { Calibration, ScreenPosition } from '../../stores';
+import { type CalibrationRecord, STORAGE_KEY, type ScreenPosition } from '../../calibrationRecord';
+import { calibration } from '../../stores';
 import { chooseChip, createBetPlacement, splitClicks } from './betPlacement';
 import { createStaking } from '../game/stake';
 import { type ScreenState, initialState } from '../game/state';
-import { FakeClock } from '../testing/fakes';
+import { FakeClock, MemoryStorage } from '../testing/fakes';
+import { loadCalibration } from '../wiring';
 
 let logged: string[] = [];
 beforeEach(() => {
@@ -45,7 +47,7 @@ describe('clicks per number', () => {
 });
 
 /** A layout: number n at (100 + n, 200), chips at y 50, the doubler at (400, 400). */
-function layout(over: Partial<Calibration> = {}): Calibration {
+function layout(over: Partial<CalibrationRecord> = {}): CalibrationRecord {
   const numbers = Object.fromEntries(Array.from({ length: 37 }, (_, n) => [String(n), at(100 + n, 200)]));
   return { chips: { '1': at(51, 50) }, numbers, doubler: at(400, 400), clickDelay: 0.1, ...over };
 }
@@ -53,8 +55,8 @@ function layout(over: Partial<Calibration> = {}): Calibration {
 const limit = (totalStakeLimit: number) => ({ ...initialState().limits, totalStakeLimit });
 
 interface Setup {
-  calibration?: Calibration;
-  stored?: Calibration;
+  calibration?: CalibrationRecord;
+  stored?: CalibrationRecord;
   numbers?: number[];
   state?: Partial<ScreenState>;
   failAt?: number;
@@ -186,8 +188,14 @@ describe('placing a bet', () => {
     expect(clicks()).toEqual([]);
   });
 
+  it('waits the delay the calibration screen shows, 0,2 s, when the record holds none', async () => {
+    const { betting, steps } = setup({ calibration: layout({ clickDelay: null }), numbers: [4] });
+    await betting.placeBet();
+    expect(steps.slice(0, 2)).toEqual(['51,50', 400]);
+  });
+
   it('reads the record from page storage when the shared one has no chips', async () => {
-    const { betting, clicks } = setup({ calibration: { chips: {}, numbers: {} }, stored: layout(), numbers: [0] });
+    const { betting, clicks } = setup({ calibration: { chips: {}, numbers: {}, doubler: null, clickDelay: null }, stored: layout(), numbers: [0] });
     await betting.placeBet();
     expect(clicks()).toEqual(['51,50', '100,200']);
   });
@@ -231,5 +239,17 @@ describe('placing a bet', () => {
     expect(get(betting).message?.text).toBe('Aucune méthode activée');
     await clock.advance(6000);
     expect(get(betting).message).toBeNull();
+  });
+});
+
+describe('the calibration record from page storage', () => {
+  it.each([
+    ['a record saved without a delay', '{"chips":{"1":{"x":5,"y":6}},"numbers":{}}', { chips: { '1': { x: 5, y: 6 } }, numbers: {}, doubler: null, clickDelay: 0.2 }],
+    ['text that is not a record', '[1, 2]', { chips: {}, numbers: {}, doubler: null, clickDelay: 0.2 }],
+  ])('reads %s as the calibration screen does', (_, text, expected) => {
+    const storage = new MemoryStorage();
+    storage.setItem(STORAGE_KEY, text);
+    loadCalibration(storage);
+    expect(get(calibration)).toEqual(expected);
   });
 });

@@ -5,15 +5,13 @@
 
 import { writable } from 'svelte/store';
 import { log } from '../../log';
-import type { Calibration, ScreenPosition } from '../../stores';
+import { type CalibrationRecord, DEFAULT_CLICK_DELAY, type ScreenPosition } from '../../calibrationRecord';
 import type { Clock } from '../game/platform';
 import type { StakePlan } from '../game/engine';
 import { nextStake } from '../game/stake';
 import { CHIP_VALUES, formatMoney } from '../../money';
 import { type ScreenState, chipValue } from '../game/state';
 
-/** Seconds between two clicks when the record has no delay. */
-export const DEFAULT_CLICK_DELAY = 0.3;
 /** How long the outcome of a bet placement stays on the screen. */
 export const MESSAGE_MS = 6000;
 
@@ -81,12 +79,12 @@ export interface BetPlacementDeps {
   /** Clicks at a screen position (the native pointer); rejects with the error text. */
   click(position: ScreenPosition): Promise<unknown>;
   /** The shared calibration record, and a reload of it from page storage. */
-  calibration: { get(): Calibration; reload(): void };
+  calibration: { get(): CalibrationRecord; reload(): void };
   wait(ms: number): Promise<void>;
   /** Uniform in [0, 1): the random part of the waits between number clicks. */
   random(): number;
   clock: Pick<Clock, 'setTimeout' | 'clearTimeout'>;
-  /** The stake plan of the next spin, within the money limits: what a placement puts on the table. */
+  /** The stake plan of the next spin, within the money limits: what a bet placement puts on the table. */
   plan(): StakePlan;
 }
 
@@ -110,7 +108,7 @@ export function createBetPlacement({ state, click, calibration, wait, random, cl
   }
 
   /** The record with chips, read again from page storage when the shared one has none. */
-  function currentCalibration(): Calibration {
+  function currentCalibration(): CalibrationRecord {
     const record = calibration.get();
     if (record?.chips && Object.keys(record.chips).length > 0) return record;
     calibration.reload();
@@ -120,7 +118,7 @@ export function createBetPlacement({ state, click, calibration, wait, random, cl
   async function clickSequence(
     chip: ScreenPosition,
     clicks: ReadonlyMap<number, number>,
-    record: Calibration,
+    record: CalibrationRecord,
     split: ClickSplit | null,
     D: number,
   ): Promise<BetOutcome> {

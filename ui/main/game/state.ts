@@ -6,60 +6,9 @@ import { chipValueAt, effectivePayout } from './roulette';
 import { type Observation, initialObservation } from './observation';
 import type { BuiltinMethod } from './builtin';
 import { type GapCounters, type PlayContext, initialMethods } from './methods';
+import { DEFAULT_LIMITS, type LossLimits } from './lossLimits';
 import { DEFAULT_CAPITAL, type GameRecord, RECORD_DEFAULTS, savedHistoryLimit } from './record';
 
-/** Limits of the loss-management panel; they live as long as the screen and start at these values. */
-export interface LossLimits {
-  alertAfterLosses: number;
-  autoPauseAfterLosses: number;
-  totalStakeLimit: number;
-  martingaleMax: number;
-  sessionLossMax: number;
-  observationSpins: number;
-}
-
-/** The share of the starting capital "Limite de Mise Totale" starts at. */
-export const TOTAL_STAKE_SHARE = 0.15;
-
-/** 15 % of the starting capital, in whole tenths of a euro, at least 0,10 €. */
-export function defaultTotalStakeLimit(capital: number): number {
-  return Math.max(0.1, Math.floor(capital * TOTAL_STAKE_SHARE * 10) / 10);
-}
-
-/**
- * The limits a game starts with: the total stake follows the capital and "Perte session max" is the stop loss
- * (a default never tighter than the stop the player typed); the values the player typed stand.
- */
-export function startingLimits(capital: number, stopLoss: number, typed: Partial<LossLimits> = {}): LossLimits {
-  return {
-    alertAfterLosses: 4,
-    autoPauseAfterLosses: 4,
-    totalStakeLimit: defaultTotalStakeLimit(capital),
-    martingaleMax: 4,
-    sessionLossMax: stopLoss,
-    observationSpins: 10,
-    ...typed,
-  };
-}
-
-type Stops = Pick<GameRecord, 'capitalOrigin' | 'stopLoss'>;
-
-/**
- * The limits of a game whose capital and stop loss change from `from` to `to` (a restored game): the money
- * limits still at their starting values for `from` take those for `to`; a value the player set stays.
- */
-export function limitsFollowing(limits: LossLimits, from: Stops, to: Stops): LossLimits {
-  const starting = (stops: Stops) => startingLimits(stops.capitalOrigin, stops.stopLoss);
-  const before = starting(from);
-  const after = starting(to);
-  return {
-    ...limits,
-    totalStakeLimit: limits.totalStakeLimit === before.totalStakeLimit ? after.totalStakeLimit : limits.totalStakeLimit,
-    sessionLossMax: limits.sessionLossMax === before.sessionLossMax ? after.sessionLossMax : limits.sessionLossMax,
-  };
-}
-
-export const DEFAULT_LIMITS: LossLimits = startingLimits(DEFAULT_CAPITAL, RECORD_DEFAULTS.stopLoss);
 
 /** The game as the screen holds it: the saved record and what lives only as long as the screen. */
 export interface ScreenState extends GameRecord, PlayContext {

@@ -1,50 +1,16 @@
 // Money limits that act and say so: the message of a stop, the session loss maximum, the automatic pause
-// after a run of losses and the loss banner; the ranges the loss-management panel holds its fields to; and
-// the choice to let automatic staking stake only on a probable edge, which the stake plan applies
+// after a run of losses and the loss banner (the limits' values and ranges are the game's: game/lossLimits.ts);
+// and the choice to let automatic staking stake only on a probable edge, which the stake plan applies
 // (game/edgeStaking.ts) and this engine keeps in its slice of the saved game.
 
 import { log } from '../../log';
 import { type EdgeLevel, isEdgeLevel } from '../game/edgeStaking';
 import type { SpinEngine } from '../game/engine';
 import type { RawRecord } from '../game/record';
-import { MONEY_MAX, formatSigned } from '../../money';
+import { formatSigned } from '../../money';
 import { enterObservation } from '../game/observation';
 import { isLossLimit } from '../game/stakeLimits';
-import { MARTINGALE_MAX_CEILING } from '../game/record';
-import { type LossLimits, type ScreenState, profit } from '../game/state';
-
-export interface LimitRange {
-  label: string;
-  min: number;
-  max: number;
-  /** Values are whole multiples of the step. */
-  step: number;
-}
-
-export const LIMIT_RANGES: Readonly<Record<keyof LossLimits, LimitRange>> = {
-  alertAfterLosses: { label: 'Alerte après pertes consécutives', min: 2, max: 10, step: 1 },
-  autoPauseAfterLosses: { label: 'Pause auto après pertes', min: 3, max: 15, step: 1 },
-  totalStakeLimit: { label: 'Limite de Mise Totale (€)', min: 0.1, max: MONEY_MAX, step: 0.01 },
-  martingaleMax: { label: 'Martingale max', min: 2, max: MARTINGALE_MAX_CEILING, step: 1 },
-  sessionLossMax: { label: 'Perte session max (€)', min: -MONEY_MAX, max: 0, step: 0.01 },
-  observationSpins: { label: 'Spins à observer avant reprise', min: 5, max: 30, step: 1 },
-};
-
-/** French number text: "0,1", "−100 000". */
-function frenchNumber(x: number): string {
-  return x.toLocaleString('fr-FR', { maximumFractionDigits: 2 }).replace('-', '−');
-}
-
-/** The typed value when it is in range and on the step, else the sentence that says what the field takes. */
-export function checkLimit(key: keyof LossLimits, value: number): { value: number } | { error: string } {
-  const { label, min, max, step } = LIMIT_RANGES[key];
-  const steps = value / step;
-  if (Number.isFinite(value) && value >= min && value <= max && Math.abs(steps - Math.round(steps)) < 1e-9) {
-    return { value: Number((Math.round(steps) * step).toFixed(2)) };
-  }
-  const what = step === 1 ? 'un nombre entier' : step === 0.01 ? 'un montant à deux décimales' : `un multiple de ${frenchNumber(step)}`;
-  return { error: `${label} : ${what} de ${frenchNumber(min)} à ${frenchNumber(max)}` };
-}
+import { type ScreenState, profit } from '../game/state';
 
 /** An amount as the messages write it: "+10,00 €", "−100,00 €". */
 export const signedEuros = (amount: number) => `${formatSigned(amount).replace('-', '−')} €`;

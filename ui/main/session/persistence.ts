@@ -7,7 +7,8 @@ import type { BuiltinMethod } from '../game/builtin';
 import type { SpinEngine } from '../game/engine';
 import type { Clock, PageStorage } from '../game/platform';
 import { type RawRecord, fromRecord, isClearedMarker, isPocket, resetTimeOf, revisionOf, toRecord } from '../game/record';
-import { type ScreenState, limitsFollowing } from '../game/state';
+import { limitsFollowing } from '../game/lossLimits';
+import type { ScreenState } from '../game/state';
 
 export const STATE_KEY = 'quintar_state';
 export const RESET_TIME_KEY = 'quintar_last_reset_time';

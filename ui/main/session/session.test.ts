@@ -6,7 +6,8 @@ import { planStake } from '../game/stake';
 import { createNativeCache } from '../predictors/nativeCache';
 import { createTrackers } from '../predictors/trackers';
 import { createSuiveuse } from '../suiveuse/engine';
-import { type NewGameOptions, RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY, type Session, type SessionView, createSession } from './session';
+import { RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY, createSession } from './session';
+import type { NewGameOptions, Session, SessionView } from '../game/session';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from '../testing/fakes';
 
 beforeAll(() => setLogSink(null));

@@ -1,5 +1,6 @@
-// The main screen's session: the game on the screen and every operation the components call. The spin is
-// in play.ts, the saves and the restore in persistence.ts; this file ties them to the sign-in and the cloud.
+// The main screen's session: the game on the screen and every operation the components call, and the wiring
+// of its parts: the spin (game/play.ts), the saves and the restore (persistence.ts), the following of the
+// sign-in (signIn.ts), the game's summary (summary.ts) and the games kept on this machine (sessionList.ts).
 // Storage, clock, cloud, sign-in and the engines are handed in, so a whole game runs in a test without a
 // browser (wiring.ts builds the page's own).
 
@@ -15,7 +16,7 @@ import {
   switchNotice,
   toggleMethod as applyToggle,
 } from '../game/methods';
-import { checkLimit } from '../limits/limits';
+import { type LossLimits, checkLimit, startingLimits } from '../game/lossLimits';
 import { addMoney } from '../../money';
 import {
   type GameStateCloud,
@@ -23,33 +24,23 @@ import {
   STATE_KEY,
   createPersistence,
 } from './persistence';
-import { type MethodStats, createMethodStats } from '../game/methodStats';
+import { createMethodStats } from '../game/methodStats';
+import type { NewGameOptions, Session, SessionView, SummaryReason } from '../game/session';
+import { SESSIONS_KEY, createSessionList } from './sessionList';
+import { type SessionAuth, type SignInCloud, createSignIn } from './signIn';
+import { type SessionSummary, createSummaries } from './summary';
 import { enterObservation as startObserving, initialObservation, leaveObservation as stopObserving } from '../game/observation';
 import { coreSteps } from '../game/coreEngines';
 import { createPlay } from '../game/play';
 import { createStaking } from '../game/stake';
-import { DEFAULT_CAPITAL, type MartingaleType, type RawRecord, savedHistoryLimit } from '../game/record';
-import { type LossLimits, type ScreenState, enabledMethodNames, initialState, startingLimits, totalStakeSpent } from '../game/state';
+import { DEFAULT_CAPITAL } from '../game/record';
+import { type ScreenState, enabledMethodNames, initialState, totalStakeSpent } from '../game/state';
 
-export { RESET_TIME_KEY, STATE_KEY };
-export const SESSIONS_KEY = 'quintar_sessions';
-const MAX_SESSIONS = 20;
-
-export interface SignedInUser {
-  uid: string;
-  email?: string | null;
-}
-
-export interface SessionAuth {
-  onAuthChange(callback: (user: SignedInUser | null) => void): () => void;
-  waitForAuth(): Promise<SignedInUser | null>;
-}
+export { RESET_TIME_KEY, SESSIONS_KEY, STATE_KEY };
+export type { SessionAuth, SessionSummary };
 
 /** The cloud operations the session uses. */
-export interface SessionCloud extends GameStateCloud {
-  subscribeToGameState(uid: string, onState: (state: Record<string, unknown> | null) => void): () => void;
-  /** Each entry is a document's id (as `id`) and its fields. */
-  subscribeToMethods(onList: (methods: Record<string, unknown>[]) => void): () => void;
+export interface SessionCloud extends GameStateCloud, SignInCloud {
   /** Writes the summary of the game `gameId`, replacing an earlier one of the same game. */
   saveSessionToHistory(uid: string, summary: SessionSummary, gameId: string): Promise<unknown>;
   resetSessionAndStats(uid: string): Promise<unknown>;
@@ -57,8 +48,6 @@ export interface SessionCloud extends GameStateCloud {
   queueMethodUpdate(uid: string, methods: Method[], spin: number, stats: Record<string, number>): void;
   /** The spin record travels with the next flush of `uid`'s queue. */
   queueSpinRecord(record: { spinNumber: number; active: boolean }, uid: string): void;
-  flushNow(uid: string): Promise<unknown>;
-  loadPendingPnl(): unknown[];
 }
 
 /** Where the session takes what each engine shows: an object with a `view`, under the name the screen reads it by. */
@@ -79,111 +68,6 @@ export interface SessionDeps<V extends object = object> {
   deferLocalWrite?: (write: () => void) => void;
 }
 
-export type SessionSummary = {
-  totalPlayed: number;
-  spins: number;
-  totalWins: number;
-  wins: number;
-  profit: number;
-  pnl: number;
-  capitalStart: number;
-  capitalEnd: number;
-  duration: number;
-  stopGain: number;
-  stopLoss: number;
-  martingaleType: string;
-  reason: SummaryReason;
-  methodsUsed: string[];
-};
-
-export type SummaryReason = 'app-close' | 'stop-gain' | 'stop-loss' | 'new-game' | 'clear' | 'sign-out';
-
-export interface SessionEntry {
-  id: number;
-  date: string;
-  spins: number;
-  profit: number;
-  capitalStart: number;
-  capitalEnd: number;
-  methods: string[];
-  history: number[];
-}
-
-export interface NewGameOptions {
-  capital: number;
-  stopGain: number;
-  stopLoss: number;
-  chipIndex: number;
-  keepHistory: boolean;
-  playZero?: boolean;
-  playRepetition?: boolean;
-  martingaleType?: MartingaleType;
-  limitHistory?: boolean;
-  maxHistorySize?: number;
-  /** The loss-management limits typed where the game starts; the others start at their defaults for it. */
-  limits?: Partial<LossLimits>;
-}
-
-/** What the screen shows: a copy of the state taken at each change, so every change is a new value. */
-export interface SessionView<V extends object = object> {
-  state: ScreenState;
-  user: SignedInUser | null;
-  sessions: readonly SessionEntry[];
-  coveredNumbers: Set<number>;
-  /** What every enabled method stakes on the next spin. */
-  stake: StakePlan;
-  /** What the last method switched on turned off, until the next switch or until it is closed. */
-  switchNotice: string | null;
-  /** What each engine shows, under its name (none of a screen built without that engine). */
-  engines: Readonly<Partial<V>>;
-}
-
-export interface Session<V extends object = object> {
-  readonly state: ScreenState;
-  readonly user: SignedInUser | null;
-  readonly sessions: readonly SessionEntry[];
-  /** The stored state was restored, or it is known there is none: saving is on. */
-  readonly restored: boolean;
-  /** The per-method statistics of the views, kept up to date spin by spin. */
-  readonly methodStats: MethodStats;
-  /** Store contract: the subscriber gets a view now and after every change. */
-  subscribe(subscriber: (view: SessionView<V>) => void): () => void;
-  onNumber(n: number): Promise<void>;
-  undoLastSpin(): void;
-  clearHistory(): Promise<void>;
-  startNewGame(options: NewGameOptions): Promise<void>;
-  persistState(): void;
-  applyState(record: Record<string, unknown>): void;
-  loadLocalState(): boolean;
-  loadCloudState(uid: string): Promise<boolean>;
-  recordSessionSummary(reason: SummaryReason): void;
-  onRemoteState(record: Record<string, unknown> | null): void;
-  onCloudMethods(docs: Record<string, unknown>[]): void;
-  toggleMethod(index: number): void;
-  /** The notice of what a switch turned off is closed. */
-  dismissSwitchNotice(): void;
-  toggleMethodOf(method: Method): void;
-  togglePause(): void;
-  resetLevel(): void;
-  cycleHistoryLimit(): void;
-  removeHistoryLimit(sizeBefore: number): void;
-  setRouletteType(key: string): void;
-  setBonusMultiplier(value: number): void;
-  setStartDialogOpen(open: boolean): void;
-  /** Answers the refusal of a value out of range (the limit then keeps its value), or null. */
-  setLimit(key: keyof LossLimits, value: number): string | null;
-  resetRuns(): void;
-  enterObservation(): void;
-  leaveObservation(): void;
-  /** Every method off but the one named. */
-  playOnly(name: string): void;
-  saveLocalSession(): void;
-  /** Something an engine keeps changed outside a spin: redraw and save. */
-  changed(): void;
-  closePage(): void;
-  attach(): () => void;
-}
-
 export function createSession<V extends object = object>(deps: SessionDeps<V>): Session<V> {
   const { storage, clock, cloud, auth } = deps;
   const steps = deps.steps ?? coreSteps();
@@ -193,16 +77,9 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
   const featureMethods = engines.flatMap((engine) => engine.methods ?? []);
   const state: ScreenState = initialState(featureMethods);
 
-  let user: SignedInUser | null = null;
-  /** The account whose game the screen holds (it stays after a sign-out until another account signs in). */
-  let boundUid: string | null = null;
-  let restoring: Promise<void> | null = null;
-  /** The game's result when its summary was written: it is summarized again only once its result moves. */
-  let summarizedProfit: number | null = null;
-  let sessionStart = clock.now();
-  let sessions: SessionEntry[] = readSessions();
-  let lastSwitchNotice: string | null = null;
   const subscribers = new Set<(view: SessionView<V>) => void>();
+  const sessions = createSessionList(storage);
+  let lastSwitchNotice: string | null = null;
 
   const methodStats = createMethodStats(state);
   const persistence = createPersistence({
@@ -212,21 +89,14 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     state,
     engines,
     featureMethods,
-    currentUid: () => user?.uid ?? null,
+    currentUid: () => signIn.user?.uid ?? null,
     notify,
     defer: deps.deferLocalWrite,
   });
   const { persistState, applyState, loadLocalState, loadCloudState, onRemoteState } = persistence;
-
-  function readSessions(): SessionEntry[] {
-    try {
-      const list = JSON.parse(storage.getItem(SESSIONS_KEY) ?? '[]');
-      return Array.isArray(list) ? list.slice(0, MAX_SESSIONS) : [];
-    } catch (error) {
-      log.warn('[SESSION] Sessions illisibles:', error);
-      return [];
-    }
-  }
+  const signIn = createSignIn({ auth, cloud, persistence, onCloudMethods, startOver, notify, signedOut: (previous) => summaries.record('sign-out', previous) });
+  const summaries = createSummaries({ state, clock, cloud, user: () => signIn.user });
+  const recordSessionSummary = (reason: SummaryReason) => summaries.record(reason);
 
   function engineViews(): Partial<V> {
     const views: Partial<V> = {};
@@ -244,8 +114,8 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     };
     return {
       state: shown,
-      user,
-      sessions,
+      user: signIn.user,
+      sessions: sessions.entries,
       coveredNumbers: coveredNumbers(state.methods, state),
       stake: staking.plan(shown),
       switchNotice: lastSwitchNotice,
@@ -304,12 +174,6 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     }
   }
 
-  /** A new game begins: it has no summary yet. */
-  function startSession(): void {
-    summarizedProfit = null;
-    sessionStart = clock.now();
-  }
-
   function onCloudMethods(docs: Record<string, unknown>[]): void {
     const withIds = docs.filter((d): d is CloudMethodDoc => typeof d.id === 'string');
     const merged = mergeCloudMethods(state.methods, withIds);
@@ -318,42 +182,9 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     bump();
   }
 
-  /**
-   * The game ends (a stop, a new game, a clear, a sign-out, the window closing): its summary is written once,
-   * with its result so far. A game whose result moves after a stop writes it again under the same id, so each
-   * game is one summary with its real result.
-   */
-  function recordSessionSummary(reason: SummaryReason, account: SignedInUser | null = user): void {
-    if (summarizedProfit === state.currentSessionProfit || state.tour < 1 || !account) return;
-    summarizedProfit = state.currentSessionProfit;
-    // The game's id is the time it started; a game never started from the dialog takes the time of its first end.
-    state.resetAt ??= new Date(clock.now()).toISOString();
-    const gameId = `game-${Date.parse(state.resetAt)}`;
-    const wins = state.methods.reduce((sum, m) => sum + m.hits, 0);
-    const summary: SessionSummary = {
-      totalPlayed: state.tour,
-      spins: state.tour,
-      totalWins: wins,
-      wins,
-      profit: state.currentSessionProfit,
-      pnl: state.currentSessionProfit,
-      // A cleared history starts its game at the capital it kept.
-      capitalStart: addMoney(state.capitalCurrent, -state.currentSessionProfit),
-      capitalEnd: state.capitalCurrent,
-      duration: Math.floor((clock.now() - sessionStart) / 1000),
-      stopGain: state.stopGain,
-      stopLoss: state.stopLoss,
-      martingaleType: state.martingaleType,
-      reason,
-      methodsUsed: enabledMethodNames(state).slice(0, 10),
-    };
-    cloud.saveSessionToHistory(account.uid, summary, gameId).catch((error) => log.error('[SESSION] Erreur sauvegarde session:', error));
-    log.info(`[SESSION] ✅ Session sauvegardée (${reason}): ${state.tour} spins, profit: ${state.currentSessionProfit}€`);
-  }
-
   /** The spin and the method statistics go to the cloud queues after the handler. */
   function queueSpin(n: number): void {
-    const uid = user?.uid;
+    const uid = signIn.user?.uid;
     if (!uid || !state.methods.some((m) => m.enabled)) return;
     const methods = state.methods;
     const hits = methods.reduce((sum, m) => sum + m.hits, 0);
@@ -375,7 +206,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
   }
 
   function queueResult(net: number): void {
-    const uid = user?.uid;
+    const uid = signIn.user?.uid;
     if (uid) later('[FIREBASE] Erreur PNL (ignorée, calcul local continue):', () => cloud.queuePNLEntry(uid, net));
   }
 
@@ -406,7 +237,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
   /** The history goes; the capital stays, the engines clear what they kept of this history (the accounting's counts). */
   async function clearHistory(): Promise<void> {
     recordSessionSummary('clear');
-    startSession();
+    summaries.startAnew();
     state.resetAt = new Date(clock.now()).toISOString();
     state.history = [];
     state.plays = [];
@@ -416,12 +247,13 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     resetEngines('clear', '[SESSION] Erreur reset:');
     // The cleared state replaces the saved one at once, so the kept capital survives a restart.
     bump();
-    if (user) await cloud.saveGameState(user.uid, {}).catch(() => {});
+    const signedIn = signIn.user;
+    if (signedIn) await cloud.saveGameState(signedIn.uid, {}).catch(() => {});
   }
 
   async function startNewGame(options: NewGameOptions): Promise<void> {
     recordSessionSummary('new-game');
-    startSession();
+    summaries.startAnew();
 
     state.capitalOrigin = options.capital > 0 ? options.capital : DEFAULT_CAPITAL;
     state.stopGain = options.stopGain;
@@ -458,7 +290,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     persistence.open();
     bump();
 
-    const signedIn = user ?? (await auth.waitForAuth());
+    const signedIn = signIn.user ?? (await auth.waitForAuth());
     if (signedIn) {
       const record = {
         ...persistence.record(),
@@ -578,23 +410,7 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
   }
 
   function saveLocalSession(): void {
-    const now = clock.now();
-    const entry: SessionEntry = {
-      id: now,
-      date: new Date(now).toISOString(),
-      spins: state.history.length,
-      profit: state.currentSessionProfit,
-      capitalStart: state.capitalOrigin,
-      capitalEnd: state.capitalCurrent,
-      methods: enabledMethodNames(state),
-      history: state.history.slice(0, 50),
-    };
-    sessions = [entry, ...sessions].slice(0, MAX_SESSIONS);
-    try {
-      storage.setItem(SESSIONS_KEY, JSON.stringify(sessions));
-    } catch (error) {
-      log.error('[SESSION] Erreur sauvegarde locale:', error);
-    }
+    sessions.save(state, clock.now());
     notify();
   }
 
@@ -603,87 +419,17 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     persistence.startOver();
     Object.assign(state, initialState(featureMethods));
     resetEngines('account', '[SESSION] Erreur reset:');
-    restoring = null;
-    startSession();
+    summaries.startAnew();
     notify();
-  }
-
-  /** Restores the account's game (the cloud copy, else the local one); with nothing anywhere, saving opens. */
-  function restore(signedIn: SignedInUser | null): Promise<void> {
-    restoring ??= (async () => {
-      if (signedIn) persistence.claimLocalCopy(signedIn.uid);
-      const found = (signedIn !== null && (await loadCloudState(signedIn.uid))) || loadLocalState();
-      if (!found && user?.uid === signedIn?.uid) {
-        // First start with nothing stored: the defaults are this player's state from now on.
-        persistence.open();
-        notify();
-      }
-    })();
-    return restoring;
-  }
-
-  /**
-   * Follows the sign-in, restores the state, listens to the cloud copy and the cloud methods. Returns what
-   * ends it all when the screen goes away.
-   */
-  function attach(): () => void {
-    let stateSubscription: { uid: string; stop: () => void } | null = null;
-    const stopStateSubscription = () => {
-      stateSubscription?.stop();
-      stateSubscription = null;
-    };
-
-    const stopAuth = auth.onAuthChange((next) => {
-      const previous = user;
-      user = next;
-      if (!next) {
-        // The account's game ends for it; its timers and listeners end; its queued entries stay its own.
-        recordSessionSummary('sign-out', previous);
-        stopStateSubscription();
-        persistence.stop();
-        if (previous) void cloud.flushNow(previous.uid).catch((error) => log.error('[Firebase] Flush error:', error));
-        if (!persistence.restored) void restore(null);
-        notify();
-        return;
-      }
-      if (boundUid !== null && boundUid !== next.uid) {
-        stopStateSubscription();
-        startOver();
-      }
-      boundUid = next.uid;
-      notify();
-      const ready = persistence.restored ? Promise.resolve() : restore(next);
-      void ready.then(() => {
-        if (user?.uid !== next.uid || stateSubscription?.uid === next.uid) return;
-        stopStateSubscription();
-        stateSubscription = { uid: next.uid, stop: cloud.subscribeToGameState(next.uid, onRemoteState) };
-      });
-    });
-
-    void auth.waitForAuth().then(() => {
-      const pending = cloud.loadPendingPnl();
-      if (user && pending.length > 0) log.info(`[MONEY] Récupération de ${pending.length} entrées PNL en attente`);
-    });
-
-    const stopMethods = cloud.subscribeToMethods(onCloudMethods);
-
-    return () => {
-      stopAuth();
-      stopStateSubscription();
-      stopMethods();
-      persistence.flushLocal();
-      persistence.saveToCloudNow();
-      if (user) void cloud.flushNow(user.uid).catch((error) => log.error('[Firebase] Flush error:', error));
-    };
   }
 
   return {
     state,
     get user() {
-      return user;
+      return signIn.user;
     },
-    get sessions(): readonly SessionEntry[] {
-      return sessions;
+    get sessions() {
+      return sessions.entries;
     },
     get restored() {
       return persistence.restored;
@@ -725,6 +471,6 @@ export function createSession<V extends object = object>(deps: SessionDeps<V>): 
     saveLocalSession,
     changed: bump,
     closePage,
-    attach,
+    attach: signIn.attach,
   };
 }

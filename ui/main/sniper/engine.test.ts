@@ -10,13 +10,14 @@ import { FakeAuth, FakeClock, FakeCloud, MemoryStorage, numbersIn } from '../tes
 import { FakeNative } from '../testing/native';
 import { seededRandom } from '../testing/random';
 import { quietGame } from '../testing/screen';
+import { emptyRecord } from '../../calibrationRecord';
 import { calibration } from '../../stores';
-import { LIMIT_RANGES } from '../limits/limits';
+import { LIMIT_RANGES } from '../game/lossLimits';
 import { buildMainScreen } from '../wiring';
 import { pocketAt } from '../../wheel';
 import { DealerChangeDetector, throwVariance } from './dealer';
 import { LEGACY_MEMORY_KEY, MEMORY_KEY, loadMemory } from './memory';
-import { type SniperView, cleanTargets, sniperWarning } from './engine';
+import { cleanTargets, sniperWarning } from './engine';
 import { DEFAULT_MODE_WEIGHTS, SniperState, evaluate, openDealerProfile } from './state';
 
 const { lines, logged } = captureLog({ debug: true });
@@ -279,7 +280,7 @@ describe('with the bet placement and the simulation', () => {
       return null;
     };
     const numbers = Object.fromEntries([...Array(37).keys()].map((n) => [String(n), { x: 100 + n, y: 200 }]));
-    calibration.set({ chips: { '0.1': { x: 5, y: 5 } }, numbers, evolutionOptimized: true, clickDelay: 0.01 });
+    calibration.set({ chips: { '0.1': { x: 5, y: 5 } }, numbers, doubler: null, clickDelay: 0.01 });
     const { session, s, screenActions, method, play, clock, view } = await open({ native });
     session.toggleMethod(s.methods.findIndex((m) => m.name === 'Douzaine Or'));
     expect(view().automatic).toBe(false);
@@ -297,7 +298,7 @@ describe('with the bet placement and the simulation', () => {
     expect(await placing).toMatchObject({ placed: true, numberClicks: 11 });
     expect(clicked[0]).toEqual({ x: 5, y: 5 });
     expect(clicked.slice(1).map((p) => p.x - 100).sort((a, b) => a - b)).toEqual([...method().fixedNumbers].sort((a, b) => a - b));
-    calibration.set({ chips: {}, numbers: {}, evolutionOptimized: true });
+    calibration.set(emptyRecord());
   });
 });
 

@@ -1,7 +1,8 @@
 // Stand-ins for page storage, the clock, the cloud and the sign-in, for tests that drive whole games.
 
 import type { Clock, PageStorage } from '../game/platform';
-import type { SessionAuth, SessionCloud, SignedInUser } from '../session/session';
+import type { SessionAuth, SessionCloud } from '../session/session';
+import type { SignedInUser } from '../game/session';
 
 export class MemoryStorage implements PageStorage {
   readonly items = new Map<string, string>();

@@ -1,7 +1,7 @@
 // The page's whole main screen (every engine, as wiring.ts builds it) on the stand-ins, for tests that play
 // games through its session and actions.
 
-import type { NewGameOptions } from '../session/session';
+import type { NewGameOptions } from '../game/session';
 import { type ScreenViews, buildMainScreen } from '../wiring';
 import { FakeAuth, FakeClock, FakeCloud, MemoryStorage } from './fakes';
 import { seededRandom } from './random';

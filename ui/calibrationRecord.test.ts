@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { CHIP_VALUES } from '../money';
-import { chipKey, chipLabel, readRecord, writeRecord } from './record';
+import { chipKey, readRecord, writeRecord } from './calibrationRecord';
+import { chipLabel } from './calibration/labels';
+import { CHIP_VALUES } from './money';
 
 const empty = { chips: {}, numbers: {}, doubler: null, clickDelay: 0.2 };
 
