@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { By, withApp, until, PATIENCE_MS } from './harness.mjs';
 import { checkScreen } from './layout.mjs';
-import { byTestId, clickInView, methodCard, signUp } from './main-screen.mjs';
+import { byTestId, clickInView, methodCard, setLossLimit, signUp, sniperManual } from './main-screen.mjs';
 
 const byTitle = (title) => By.css(`[title="${title}"]`);
 const byText = (text) => By.xpath(`//button[normalize-space()="${text}"]`);
@@ -113,6 +113,23 @@ test("the main screen's dialogs and panels", () =>
     await click(By.css('header button[aria-label="Analyse"]'));
     await check('analysis');
     await close();
+  }));
+
+test("the money limits' banners: a run of losses, then the automatic pause", () =>
+  screensOf(async ({ driver, click, check }) => {
+    await sniperManual(driver);
+    await setLossLimit(driver, 'Alerte après pertes consécutives', 2);
+    await setLossLimit(driver, 'Pause auto après pertes', 15);
+    const card = await methodCard(driver, 'Douzaine Or');
+    await clickInView(driver, await card.findElement(By.css('[role="switch"]')));
+    // None of them is in "Douzaine Or" (1 to 12, the zero, the number before).
+    for (const n of [20, 30]) await click(By.css(`.table [data-number="${n}"]`));
+    await driver.wait(until.elementLocated(byTestId('loss-banner')), PATIENCE_MS);
+    await check('loss-banner');
+    await setLossLimit(driver, 'Pause auto après pertes', 3);
+    await click(By.css('.table [data-number="25"]'));
+    await driver.wait(until.elementLocated(byTestId('limit-notice')), PATIENCE_MS);
+    await check('pause-notice');
   }));
 
 test('calibration, settings and the route-error page', () =>
