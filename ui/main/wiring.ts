@@ -21,7 +21,7 @@ import { PAUSED_TEXT } from './game/stake';
 import { type BetPlacement, createBetPlacement } from './betting/betPlacement';
 import { cloudCopies } from './game/record';
 import { type LimitsView, moneyLimitsEngine } from './limits/limits';
-import type { EdgeLevel } from './game/edgeStaking';
+import type { EdgeLevel } from './game/lossLimits';
 import { exportCsv, saveExport } from './components/panels';
 import { coreEngines } from './game/coreEngines';
 import { type SpinEngine, type SpinSteps, enginesOf } from './game/engine';

@@ -5,15 +5,8 @@
 
 import type { Method } from './methods';
 import type { StakePlan } from './engine';
+import type { EdgeLevel } from './lossLimits';
 import { edgeProbability, pocketCounts } from './pocketEvidence';
-
-/** The levels the player chooses from, in percent. */
-export const EDGE_LEVELS = [90, 95, 99] as const;
-export type EdgeLevel = (typeof EDGE_LEVELS)[number];
-/** The level the option starts at when it is switched on. */
-export const DEFAULT_EDGE_LEVEL: EdgeLevel = 95;
-
-export const isEdgeLevel = (value: unknown): value is EdgeLevel => (EDGE_LEVELS as readonly unknown[]).includes(value);
 
 /** Each number's posterior chance of an edge over `history`, by number. */
 function edgeChances(history: readonly number[]): number[] {

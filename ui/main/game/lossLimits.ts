@@ -89,3 +89,12 @@ export function checkLimit(key: keyof LossLimits, value: number): { value: numbe
   const what = step === 1 ? 'un nombre entier' : step === 0.01 ? 'un montant à deux décimales' : `un multiple de ${frenchNumber(step)}`;
   return { error: `${label} : ${what} de ${frenchNumber(min)} à ${frenchNumber(max)}` };
 }
+
+// "Miser seulement sur un avantage probable" (edgeStaking.ts applies it to the stake plan).
+/** The levels the player chooses from, in percent. */
+export const EDGE_LEVELS = [90, 95, 99] as const;
+export type EdgeLevel = (typeof EDGE_LEVELS)[number];
+/** The level the option starts at when it is switched on. */
+export const DEFAULT_EDGE_LEVEL: EdgeLevel = 95;
+
+export const isEdgeLevel = (value: unknown): value is EdgeLevel => (EDGE_LEVELS as readonly unknown[]).includes(value);

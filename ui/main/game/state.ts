@@ -1,12 +1,11 @@
 // The main screen's game state and the values derived from it (its saved form is in record.ts).
 
-import type { EdgeLevel } from './edgeStaking';
 import { addMoney, sumMoney } from '../../money';
 import { chipValueAt, effectivePayout } from './roulette';
 import { type Observation, initialObservation } from './observation';
 import type { BuiltinMethod } from './builtin';
 import { type GapCounters, type PlayContext, initialMethods } from './methods';
-import { DEFAULT_LIMITS, type LossLimits } from './lossLimits';
+import { DEFAULT_LIMITS, type EdgeLevel, type LossLimits } from './lossLimits';
 import { DEFAULT_CAPITAL, type GameRecord, RECORD_DEFAULTS, savedHistoryLimit } from './record';
 
 

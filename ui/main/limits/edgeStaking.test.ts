@@ -4,7 +4,8 @@
 import { describe, expect, it } from 'vitest';
 import { get } from 'svelte/store';
 import type { StakePlan } from '../game/engine';
-import { type EdgeLevel, edgePlan, holdToEdge } from '../game/edgeStaking';
+import { edgePlan, holdToEdge } from '../game/edgeStaking';
+import type { EdgeLevel } from '../game/lossLimits';
 import { type Method, initialMethods, isAi, isSniper } from '../game/methods';
 import { edgeProbability, pocketCounts } from '../game/pocketEvidence';
 import { chipsPerNumber, nextStake } from '../game/stake';

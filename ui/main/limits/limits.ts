@@ -4,7 +4,7 @@
 // (game/edgeStaking.ts) and this engine keeps in its slice of the saved game.
 
 import { log } from '../../log';
-import { type EdgeLevel, isEdgeLevel } from '../game/edgeStaking';
+import { type EdgeLevel, isEdgeLevel } from '../game/lossLimits';
 import type { SpinEngine } from '../game/engine';
 import type { RawRecord } from '../game/record';
 import { formatSigned } from '../../money';
