@@ -122,6 +122,8 @@ test("the money limits' banners: a run of losses, then the automatic pause", () 
     await setLossLimit(driver, 'Pause auto après pertes', 15);
     const card = await methodCard(driver, 'Douzaine Or');
     await clickInView(driver, await card.findElement(By.css('[role="switch"]')));
+    // The switch turned SNIPER off; its notice is closed, these pictures are of the limits'.
+    await click(By.css('[data-testid="switch-notice"] [aria-label="Fermer"]'));
     // None of them is in "Douzaine Or" (1 to 12, the zero, the number before).
     for (const n of [20, 30]) await click(By.css(`.table [data-number="${n}"]`));
     await driver.wait(until.elementLocated(byTestId('loss-banner')), PATIENCE_MS);
