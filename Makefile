@@ -99,11 +99,10 @@ check-sanitize:
 check-fuzz:
 	tests/fuzz/run $(SANITIZE_BUILD) 120
 
-# Types, the folder rules (ui/.dependency-cruiser.cjs; the imports that broke them when they were written
-# are let through until mended), then the page's unit tests.
+# Types, the folder rules (ui/.dependency-cruiser.cjs), then the page's unit tests.
 check-page:
 	cd ui && ../$(NODE) npx tsc --noEmit -p . \
-	  && ../$(NODE) npx depcruise --config .dependency-cruiser.cjs --ignore-known .dependency-cruiser-known-violations.json . \
+	  && ../$(NODE) npx depcruise --config .dependency-cruiser.cjs . \
 	  && ../$(NODE) npx vitest run
 
 check-e2e:

@@ -1,9 +1,6 @@
 // The page's folder rules, checked by `make test` (dependency-cruiser; run it here with
-// `npx depcruise --config .dependency-cruiser.cjs --ignore-known .dependency-cruiser-known-violations.json .`).
-// A broken rule is reported with the import that breaks it. Type-only imports count for the folder
-// rules: a type is a dependency too. The imports that broke a rule when it was written are listed in
-// .dependency-cruiser-known-violations.json (`npx depcruise-baseline --config .dependency-cruiser.cjs .`
-// writes it): they are let through until mended, any other one fails.
+// `npx depcruise --config .dependency-cruiser.cjs .`). A broken rule is reported with the import that
+// breaks it. Type-only imports count for every rule: a type is a dependency too.
 
 /** The test files: they may build their fixtures from any folder. */
 const TESTS = '\\.test\\.ts$';
@@ -19,7 +16,7 @@ module.exports = {
         'compiled and cannot make a module run before the module it needs.',
       severity: 'error',
       from: {},
-      to: { circular: true, viaOnly: { dependencyTypesNot: ['type-only'] } },
+      to: { circular: true },
     },
     {
       name: 'cloud-not-main',
@@ -48,10 +45,11 @@ module.exports = {
       name: 'feature-shared-only',
       comment:
         'Outside ui/main, a feature folder imports the shared modules at the root of ui/ (the typed native client, ' +
-        'log, stores, wheel, dialogs…) and the shared components and charts; no other screen, not the cloud.',
+        'log, stores, wheel, dialogs…), the shared components and charts, and of the cloud its interface alone ' +
+        '(the wiring hands in the service itself); no other screen.',
       severity: 'error',
       from: { path: FEATURE, pathNot: TESTS },
-      to: { dependencyTypes: ['local'], path: '^(?!main/|components/|charts/)[^/]+/' },
+      to: { dependencyTypes: ['local'], path: '^(?!main/|components/|charts/)[^/]+/', pathNot: '^cloud/service\\.ts$' },
     },
     {
       name: 'feature-native-through-client',
