@@ -24,15 +24,20 @@ function installFakeBrowser(dataHome) {
   return () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []);
 }
 
-async function clickOn(driver, html) {
+// `opens`: an address the element opens by window.open from its click handler (the policy refuses inline
+// handlers, so the handler is added from here).
+async function clickOn(driver, html, opens = null) {
   await driver.executeScript(
     `const holder = document.createElement('div');
      holder.id = 'probe';
      holder.style.cssText = 'position:fixed;top:0;left:0;z-index:99999;background:#fff;font-size:24px';
      holder.innerHTML = arguments[0];
+     const opens = arguments[1];
+     if (opens) holder.firstElementChild.addEventListener('click', () => window.open(opens, '_blank'));
      document.getElementById('probe')?.remove();
      document.body.appendChild(holder);`,
     html,
+    opens,
   );
   await driver.findElement(By.css('#probe > *')).click();
 }
@@ -51,7 +56,7 @@ test('https links open in the system browser, other addresses are refused', asyn
     await clickOn(driver, `<a href="http://example.org/plain">http</a>`);
     await waitUntil('the refusal', () => app.appErrors().includes('refused to open http://example.org/plain'));
     // The page's own way: window.open from a click handler.
-    await clickOn(driver, `<button onclick="window.open('https://example.org/terms', '_blank')">bouton</button>`);
+    await clickOn(driver, `<button>bouton</button>`, 'https://example.org/terms');
     await opened('https://example.org/terms');
     assert.deepEqual(openedAddresses(), ['https://example.org/signup', 'https://example.org/terms']);
     assert.equal(await driver.getCurrentUrl(), page);
