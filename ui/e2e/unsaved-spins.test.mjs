@@ -57,11 +57,13 @@ test('spins played through a cloud outage all come back after a reload; the prof
     await startGame(driver);
     await spin(driver, first, first.length);
     await waitForCloudSpins(driver, uid, first.length);
+    const balanceBefore = await text(driver, 'balance');
 
     await cloudHook(driver, 'setFailure', 'network');
     await spin(driver, later, first.length + later.length);
+    // The spins through the outage moved the money (at these stakes they happen to end back at 100 €).
     const balance = await text(driver, 'balance');
-    assert.notEqual(balance, '100,00');
+    assert.notEqual(balance, balanceBefore);
 
     await driver.navigate().refresh(); // the embedded cloud comes back with the page
     assert.deepEqual(await gameAfterRestart(driver, uid, shownHistory), { history: shownHistory, balance });
