@@ -1,11 +1,15 @@
 // The cost of one spin in the real window: numbers are entered through the page's own entry path (a click
 // on the table's cell), and each spin is timed from the click until the page has handled it, redrawn the
-// DOM and laid it out. Reported per tab and history length: median and 95th percentile, in milliseconds,
-// against the 10 ms of the fastest simulation speed. Then 1,000 simulated spins at 10 ms: the time they
-// take against 1.1 × 10 s, and the longest gap between two frames meanwhile (how live the window stays).
-// Last, 10,000 simulated spins: the web process's resident memory at the end against its value after the
-// first 1,000 (at most 1.2×: nothing grows with the spins).
+// DOM and laid it out. Reported per tab and history length (the history full at 50, then at 500, before any
+// spin is timed): median and 95th percentile as the page sees them, in milliseconds, against the 10 ms of
+// the fastest simulation speed, and the processor time the web process spent per spin over all its threads
+// (its script, style, layout and painting, which the page does not see). Then 1,000 simulated spins at
+// 10 ms: the time they take against 1.1 × 10 s, and the longest gap between two frames meanwhile (how live
+// the window stays). Last, 10,000 simulated spins: the web process's resident memory at the end against its
+// value after the first 1,000 (at most 1.2×: nothing grows with the spins).
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { until } from 'selenium-webdriver';
 import { By, startApp } from '../e2e/harness.mjs';
 import { button, byTestId, signUp, startGameWithoutStops } from '../e2e/main-screen.mjs';
 
@@ -17,7 +21,9 @@ const SPINS_MEASURED = 120;
 const SESSION_WARM_UP_SPINS = 200;
 /** Spins entered on a tab before its spins are timed: the tab's code has just been drawn the first time. */
 const WARM_UP_SPINS = 20;
-const BUDGET_MS = 5;
+const MEDIAN_BUDGET_MS = 5;
+const P95_BUDGET_MS = 10;
+const CPU_BUDGET_MS = 10;
 
 const SIMULATED_SPINS = 1000;
 const SIMULATION_BUDGET_MS = 1.1 * SIMULATED_SPINS * 10;
@@ -86,26 +92,69 @@ async function sniperAutomatic(driver, on) {
   return was;
 }
 
-async function measure(driver, tab, history) {
+/** Milliseconds of processor time a process has used so far, over all its threads (/proc/PID/stat). */
+const clockTicksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+function processorMs(pid) {
+  // The fields after the command name (which may hold spaces), from the state on: utime and stime are 14 and 15.
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / clockTicksPerSecond;
+}
+
+/** The history's length, as the page shows it in the title of its import button. */
+async function historyLength(driver) {
+  const title = await driver.findElement(By.css('button[title^="Importer "][title$=" spins dans Markov"]')).getAttribute('title');
+  return Number(title.match(/\d+/)[0]);
+}
+
+const verdictOf = (value, budget) => (value <= budget ? 'ok' : 'OVER BUDGET');
+
+async function measure(app, tab, history) {
+  const { driver } = app;
   await driver.findElement(By.xpath(`//button[@role="tab" and normalize-space()="${tab}"]`)).click();
   // On the Sniper tab SNIPER targets every spin; the mode it had is given back afterwards, so that each
   // measure finds the game as the one before left it.
   const automaticBefore = tab === 'Sniper' ? await sniperAutomatic(driver, true) : null;
   await enter(driver, WARM_UP_SPINS, false);
+  if ((await historyLength(driver)) !== history) throw new Error(`${history} numbers expected in the history before timing ${tab}`);
+  const webProcess = app.webProcessPid();
+  const cpuBefore = processorMs(webProcess);
   const spins = await enter(driver, SPINS_MEASURED, true);
+  const cpuPerSpin = (processorMs(webProcess) - cpuBefore) / SPINS_MEASURED;
   if (automaticBefore !== null) await sniperAutomatic(driver, automaticBefore);
   const costs = spins.map((spin) => spin.total).sort((a, b) => a - b);
-  const median = percentile(costs, 50);
-  const p95 = percentile(costs, 95);
-  const mean = (part) => (spins.reduce((sum, spin) => sum + spin[part], 0) / spins.length).toFixed(1);
   // performance.now() counts whole milliseconds here, give or take a rounding error in the last digits.
-  const verdict = Number(median.toFixed(3)) <= BUDGET_MS ? 'ok' : 'OVER BUDGET';
+  const median = Number(percentile(costs, 50).toFixed(3));
+  const p95 = Number(percentile(costs, 95).toFixed(3));
+  const mean = (part) => (spins.reduce((sum, spin) => sum + spin[part], 0) / spins.length).toFixed(1);
   console.log(
-    `window spin  ${tab.padEnd(9)} history ${String(history).padStart(3)}  median ${median.toFixed(2)} ms  p95 ${p95.toFixed(2)} ms  ` +
-      `(${(median / 10).toFixed(2)}× a 10 ms tick, budget ${BUDGET_MS} ms: ${verdict})\n` +
+    `window spin  ${tab.padEnd(9)} history ${String(history).padStart(3)}  median ${median.toFixed(2)} ms ` +
+      `(budget ${MEDIAN_BUDGET_MS} ms: ${verdictOf(median, MEDIAN_BUDGET_MS)})  p95 ${p95.toFixed(2)} ms ` +
+      `(budget ${P95_BUDGET_MS} ms: ${verdictOf(p95, P95_BUDGET_MS)})  web process ${cpuPerSpin.toFixed(1)} ms CPU a spin ` +
+      `(budget ${CPU_BUDGET_MS} ms: ${verdictOf(cpuPerSpin, CPU_BUDGET_MS)})\n` +
       `             means: click and spin ${mean('click')} ms, redraw ${mean('redraw')} ms, style and layout ${mean('layout')} ms, ` +
       `other tasks ${mean('other')} ms`,
   );
+}
+
+/**
+ * Starts the account's first game with its stops out of reach, so that every timed spin is played (a game
+ * paused at its stop only observes). The dialog lists the account's tables once it has read them; the first
+ * table of a new account is given a name.
+ */
+async function startFirstGame(driver) {
+  await button(driver, '▶ Démarrer').click();
+  await driver.wait(until.elementLocated(By.css('[data-field="table"]')), 10000);
+  for (const name of await driver.findElements(By.css('[data-field="tableName"]'))) await name.sendKeys('Banc');
+  for (const [field, value] of [
+    ['stopGain', '1000000'],
+    ['stopLoss', '-1000000'],
+  ]) {
+    const input = await driver.findElement(By.css(`[data-field="${field}"]`));
+    await input.clear();
+    await input.sendKeys(value);
+  }
+  await button(driver, 'Valider & démarrer').click();
+  await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'the game did not start');
 }
 
 /**
@@ -196,20 +245,20 @@ try {
   // Every fixed method's statistics are on the "Méthodes" tab; one method is enabled as a player would: the
   // first card of the first page, a follow method before any spin (it plays nothing yet, so it ranks first),
   // which leaves SNIPER its automatic targeting.
-  await button(driver, '▶ Démarrer').click();
-  await button(driver, 'Valider & démarrer').click();
+  await startFirstGame(driver);
   await driver.findElement(By.xpath('//button[@role="tab" and normalize-space()="Méthodes"]')).click();
   await driver.findElement(By.css('[aria-label="Page suivante"]')).click();
   await driver.findElement(By.css('[data-method] [role="switch"]')).click();
 
+  // The history limit of 50 holds the history at 50 numbers through the timed spins.
   await enter(driver, SESSION_WARM_UP_SPINS, false);
-  for (const tab of ['Méthodes', 'IA', 'Sniper']) await measure(driver, tab, 50);
+  for (const tab of ['Méthodes', 'IA', 'Sniper']) await measure(app, tab, 50);
 
-  // No history limit: the history grows to 500 numbers.
+  // No history limit: the history is filled to the 500 numbers it keeps at most, and stays there.
   const limit = await driver.findElement(byTestId('history-limit'));
   await driver.actions().doubleClick(limit).perform();
-  await enter(driver, 500 - 50 - 3 * (WARM_UP_SPINS + SPINS_MEASURED), false);
-  for (const tab of ['Méthodes', 'IA', 'Sniper']) await measure(driver, tab, 500);
+  await enter(driver, 500 - 50, false);
+  for (const tab of ['Méthodes', 'IA', 'Sniper']) await measure(app, tab, 500);
 
   await simulationSpeed(driver);
   await simulationMemory(app);
