@@ -68,7 +68,7 @@ test('a refused capital, then 100 € at 1 € on "Douzaine Or" lost down to a s
       assert.notEqual(await text(driver, 'balance'), before, `${n} moved no money before any stop`);
     }
     const notice = await textOf(driver, 'limit-notice');
-    assert.match(notice ?? '', /^Stop loss.*— jeu en pause$/);
+    assert.match(notice ?? '', /^Stop loss/);
     const finalResult = await text(driver, 'pl');
     assert.ok(euros(finalResult) < 0 && euros(finalResult) >= -50, finalResult);
 

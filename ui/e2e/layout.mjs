@@ -1,7 +1,7 @@
 // What every screen must hold in the real window, at the default size and at the smallest: nothing visible
-// lies outside the viewport or its scroll container, no two controls overlap, every text is set in one of
-// the theme's fonts, and axe-core finds no serious or critical accessibility fault. A screenshot of each
-// screen at each size goes to build/screens/. A screen is added with one `checkScreen` call.
+// lies outside the viewport or its scroll container, no two controls overlap, no element lies over a control,
+// every text is set in one of the theme's fonts, and axe-core finds no serious or critical accessibility fault.
+// A screenshot of each screen at each size goes to build/screens/. A screen is added with one `checkScreen` call.
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
@@ -105,7 +105,42 @@ function pageFaults(acrossLayers) {
     }
   }
 
-  // 3. Every text in a theme font whose face is loaded.
+  // 3. No control lies under another element (a box pinned over a scroll area, a banner, a widget): the topmost
+  // element at its centre and near its corners is the control itself or a part of it. Every element takes part
+  // in the hit test meanwhile, so a box that lets clicks through but is drawn over the control counts too.
+  // (Inline, not a style sheet: a new sheet makes the web view build its font faces again, unloaded.)
+  const passThrough = all.filter((el) => getComputedStyle(el).pointerEvents === 'none');
+  for (const el of passThrough) el.style.setProperty('pointer-events', 'auto', 'important');
+  try {
+    for (const el of shown) {
+      const r = shownRect(el);
+      if (!r) continue;
+      const left = Math.max(r.left, 0);
+      const right = Math.min(r.right, innerWidth);
+      const top = Math.max(r.top, 0);
+      const bottom = Math.min(r.bottom, innerHeight);
+      if (right - left <= 2 * slack || bottom - top <= 2 * slack) continue;
+      const inset = Math.min(3, (right - left) / 4, (bottom - top) / 4);
+      const points = [
+        [(left + right) / 2, (top + bottom) / 2],
+        [left + inset, top + inset],
+        [right - inset, top + inset],
+        [left + inset, bottom - inset],
+        [right - inset, bottom - inset],
+      ];
+      for (const [x, y] of points) {
+        const over = document.elementFromPoint(x, y);
+        if (over && !el.contains(over) && !over.contains(el)) {
+          faults.push(`${describe(el)} is covered by ${describe(over)}`);
+          break;
+        }
+      }
+    }
+  } finally {
+    for (const el of passThrough) el.style.removeProperty('pointer-events');
+  }
+
+  // 4. Every text in a theme font whose face is loaded.
   const loaded = new Set([...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, '')));
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -162,7 +197,7 @@ export async function checkScreen(driver, name) {
     // The last controls of a scrolled screen stay clear of what floats over it.
     await driver.executeScript(`(${scrollAll})(true)`);
     for (const fault of await driver.executeScript(`return (${pageFaults})(true)`)) {
-      if (fault.includes('overlaps')) faults.push(`${at}, scrolled to the end: ${fault}`);
+      if (fault.includes('overlaps') || fault.includes('is covered by')) faults.push(`${at}, scrolled to the end: ${fault}`);
     }
     await driver.executeScript(`(${scrollAll})(false)`);
     for (const violation of await axeViolations(driver)) faults.push(`${at}: axe ${violation}`);
@@ -190,4 +225,4 @@ export async function saveScreenshots(driver, shots) {
 }
 
 /** The page script that scrolls the main screen to its end (the methods panel). */
-export const SCROLL_MAIN_TO_END = "const screen = document.querySelector('[data-testid=\"main-screen\"]'); screen.scrollTop = screen.scrollHeight";
+export const SCROLL_MAIN_TO_END = "const area = document.querySelector('[data-testid=\"main-scroll\"]'); area.scrollTop = area.scrollHeight";

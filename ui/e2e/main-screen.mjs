@@ -17,7 +17,7 @@ export const textOf = (driver, id) =>
 
 /**
  * Clicks an element after bringing it to the middle of its scrolling box: the driver scrolls the window,
- * not a dialog's scrolling body, and leaves the screen's last buttons under the floating widget.
+ * not a dialog's scrolling body.
  */
 export async function clickInView(driver, element) {
   await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', element);

@@ -218,10 +218,10 @@ describe('main screen', () => {
     session.setLimit('observationSpins', 5);
     session.enterObservation();
     await settle();
-    expect(screen.getByTestId('observation-quality').textContent).toBe('👁️ En attente');
+    expect(screen.getByTestId('observation-quality').textContent).toBe('En attente');
     for (const n of [1, 2, 3, 4, 5]) await session.onNumber(n);
     await settle();
-    expect(screen.getByTestId('observation-quality').textContent).toBe('👁️ Bonne');
+    expect(screen.getByTestId('observation-quality').textContent).toBe('Bonne');
     expect(screen.getByTestId('observation-ready').textContent).toContain('vous pouvez reprendre les mises');
     await fireEvent.click(screen.getByText('Reprendre'));
     expect(screen.queryByTestId('observation-quality')).toBeNull();

@@ -76,7 +76,7 @@ describe('money limits on the screen', () => {
     await play(20);
     expect(s.paused).toBe(true);
     expect(s.observation.on).toBe(true);
-    expect(limits().notice).toBe('Pause auto après 3 pertes consécutives — mode observation');
+    expect(limits().notice).toBe('Pause auto après 3 pertes consécutives');
     // Dismissed for this run of losses only.
     expect(limits().lossBanner).toBeNull();
 
@@ -99,12 +99,12 @@ describe('money limits on the screen', () => {
     expect(s.currentSessionProfit).toBe(-12);
     expect(s.paused).toBe(true);
     expect(s.martingaleLevel).toBe(1);
-    expect(limits().notice).toBe("Perte session max : une mise d'au moins 12,00 € dépasse les 8,00 € restants avant −20,00 € — jeu en pause");
+    expect(limits().notice).toBe("Perte session max : une mise d'au moins 12,00 € dépasse les 8,00 € restants avant −20,00 €");
     session.setLimit('sessionLossMax', -24);
     session.togglePause();
     await play(20);
     expect(s.currentSessionProfit).toBe(-24);
-    expect(limits().notice).toBe('Perte session max atteinte : −24,00 € — jeu en pause');
+    expect(limits().notice).toBe('Perte session max atteinte : −24,00 €');
     // The game is summarized at each stop, under its one id, with its result then.
     const calls = cloud.callsOf('saveSessionToHistory');
     expect(calls.map(([, summary]) => (summary as { reason: string; profit: number }))).toMatchObject([
@@ -117,7 +117,7 @@ describe('money limits on the screen', () => {
   it('says why play paused at the stop gain, until play goes on', async () => {
     const { session, play, limits } = await playing({ stopGain: 10 });
     await play(5);
-    expect(limits().notice).toBe('Objectif atteint : +24,00 € — jeu en pause');
+    expect(limits().notice).toBe('Objectif atteint : +24,00 €');
     session.togglePause();
     expect(limits().notice).toBeNull();
     session.togglePause();
@@ -127,7 +127,7 @@ describe('money limits on the screen', () => {
   it('says the stop loss is reached, and the alerts no longer call it near', async () => {
     const { play, s, limits, stake } = await playing({ stopLoss: -30 });
     await play(20, 20);
-    expect(limits().notice).toBe("Stop loss : une mise d'au moins 12,00 € dépasse les 6,00 € restants avant −30,00 € — jeu en pause");
+    expect(limits().notice).toBe("Stop loss : une mise d'au moins 12,00 € dépasse les 6,00 € restants avant −30,00 €");
     const capitalAlerts = computeAlerts(s, undefined, stake()).filter((a) => a.method === 'Capital');
     expect(capitalAlerts).toEqual([{ type: 'danger', method: 'Capital', message: 'Stop loss atteint ! (-24,00 €)' }]);
   });

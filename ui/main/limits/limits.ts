@@ -66,13 +66,13 @@ export function moneyLimitsEngine(game: () => ScreenState): MoneyLimitsEngine {
     },
     whilePaused({ state, stake }) {
       // The accounting paused a game whose first plan is already beyond what may be lost.
-      if (state.paused && notice === null && stake.held && isLossLimit(stake.held.limit)) notice = `${stake.held.text} — jeu en pause`;
+      if (state.paused && notice === null && stake.held && isLossLimit(stake.held.limit)) notice = stake.held.text;
     },
     account({ state, result }) {
       if (!result) return;
-      if (result.stop === 'stop-gain') notice = `Objectif atteint : ${signedEuros(profit(state))} — jeu en pause`;
+      if (result.stop === 'stop-gain') notice = `Objectif atteint : ${signedEuros(profit(state))}`;
       else if (result.stop === 'stop-loss') {
-        notice = result.stopHold ? `${result.stopHold.text} — jeu en pause` : `Stop loss atteint : ${signedEuros(profit(state))} — jeu en pause`;
+        notice = result.stopHold ? result.stopHold.text : `Stop loss atteint : ${signedEuros(profit(state))}`;
       }
       else if (state.currentSessionProfit < 0 && state.currentSessionProfit <= state.limits.sessionLossMax) {
         // Like the stop loss: play pauses at x1 and the session summary goes (reason "stop-loss").
@@ -80,7 +80,7 @@ export function moneyLimitsEngine(game: () => ScreenState): MoneyLimitsEngine {
         state.martingaleLevel = 1;
         state.accumulatedLoss = 0;
         result.stop = 'stop-loss';
-        notice = `Perte session max atteinte : ${signedEuros(state.currentSessionProfit)} — jeu en pause`;
+        notice = `Perte session max atteinte : ${signedEuros(state.currentSessionProfit)}`;
         log.info(`[MONEY] Perte session max atteinte: ${state.currentSessionProfit}€`);
       }
     },
@@ -89,7 +89,7 @@ export function moneyLimitsEngine(game: () => ScreenState): MoneyLimitsEngine {
       if (losses < state.limits.alertAfterLosses) bannerDismissed = false;
       if (state.paused || losses < state.limits.autoPauseAfterLosses) return;
       enterObservation(state);
-      notice = `Pause auto après ${losses} pertes consécutives — mode observation`;
+      notice = `Pause auto après ${losses} pertes consécutives`;
       log.info(`[MONEY] Pause auto après ${losses} pertes: mode observation`);
     },
     reset(reason, state) {
