@@ -58,7 +58,7 @@ test('100 € at 1 € on "Douzaine Or": 20 loses 13 €, 5 wins at x2, and a re
   });
 });
 
-test('the keyboard enters numbers: 3 then 7 waits for Enter, 2 then 5 is 25, 8 goes at once', async () => {
+test('the keyboard enters numbers: 3 then 7 waits for Enter, 2 then 5 is 25, 8 goes at once, and digits need no Space', async () => {
   await withApp(async (app) => {
     const { driver } = app;
     await signUp(driver, EMAIL);
@@ -72,5 +72,12 @@ test('the keyboard enters numbers: 3 then 7 waits for Enter, 2 then 5 is 25, 8 g
     await type(' ', '2', '5', ' ', '8');
     await driver.wait(async () => (await historyStrip(driver)).length === 3, PATIENCE_MS);
     assert.deepEqual(await historyStrip(driver), ['8', '25', '7']);
+
+    // Straight on the screen, also right after a click on the table (the cell keeps the focus).
+    await type('1', '7', '9', '0', '5');
+    await cell(driver, 20).click();
+    await type('3', '2');
+    await driver.wait(async () => (await historyStrip(driver)).length === 8, 5000);
+    assert.deepEqual(await historyStrip(driver), ['32', '20', '5', '9', '17', '8', '25', '7']);
   });
 });

@@ -87,11 +87,19 @@ describe('main screen', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     for (const k of [' ', '2', '5', ' ', '8']) await key(k);
     expect(history()).toEqual([8, 25, 7]);
+    // Straight on the screen: a digit that may grow opens the dialog and waits, one that cannot enters at once.
+    await key('1');
+    expect(screen.getByTestId('typed').textContent).toBe('1');
+    await key('7');
+    await key('9');
+    expect(history()).toEqual([9, 17, 8, 25, 7]);
+    expect(screen.queryByRole('dialog')).toBeNull();
 
     await fireEvent.click(screen.getByText('▶ Démarrer'));
     const field = screen.getByRole('dialog').querySelector('[data-field="capital"]')!;
-    await key(' ', field);
+    for (const k of [' ', '5']) await key(k, field);
     expect(screen.queryByRole('dialog', { name: 'Entrer un numéro' })).toBeNull();
+    expect(history()).toEqual([9, 17, 8, 25, 7]);
   });
 
   it('keeps the keys from the game while a dialog is open, and closes it on Escape', async () => {
@@ -106,10 +114,12 @@ describe('main screen', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
 
     await key(' ');
+    await key('2');
     await key('Escape');
     expect(screen.queryByRole('dialog')).toBeNull();
+    // What was typed went with the dialog: the next digit is a number of its own.
     await key('8');
-    expect(history()).toEqual([]);
+    expect(history()).toEqual([8]);
   });
 
   it('asks before "Effacer l\'historique" clears the game', async () => {

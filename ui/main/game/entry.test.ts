@@ -1,18 +1,23 @@
 import { describe, expect, it } from 'vitest';
-import { type QuickEntry, keyStep, submitEntry, typeDigit } from './entry';
+import { type KeyModifiers, type QuickEntry, keyStep, submitEntry, typeDigit } from './entry';
 
-/** Opens the dialog with Space, types the keys, and returns the numbers entered and what stays typed. */
-function typeKeys(...keys: string[]) {
+const none: KeyModifiers = { shift: false, command: false };
+
+/** Types the keys on the screen, and returns the numbers entered and the dialog as it is left. */
+function typeOnScreen(keys: string[], modifiers = none) {
   let entry: QuickEntry = { open: false, text: '' };
   const entered: number[] = [];
-  for (const key of [' ', ...keys]) {
-    const step = keyStep(entry, key, false);
+  for (const key of keys) {
+    const step = keyStep(entry, key, modifiers);
     if (!step) continue;
     entry = step.entry;
     if (step.number !== null) entered.push(step.number);
   }
   return { entered, entry };
 }
+
+/** Opens the dialog with Space first, then types the keys. */
+const typeKeys = (...keys: string[]) => typeOnScreen([' ', ...keys]);
 
 describe('typed numbers', () => {
   it.each([
@@ -36,13 +41,41 @@ describe('typed numbers', () => {
     expect(typeKeys('2', ' ')).toEqual({ entered: [], entry: { open: false, text: '' } });
   });
 
-  it('ignores digits while the dialog is closed and Space with a modifier key', () => {
-    expect(keyStep({ open: false, text: '' }, '5', false)).toBeNull();
-    expect(keyStep({ open: false, text: '' }, ' ', true)).toBeNull();
+  it('ignores Space with a modifier key, and Enter or Escape with nothing open', () => {
+    for (const key of [' ', 'Enter', 'Escape']) expect(keyStep({ open: false, text: '' }, key, { shift: true, command: true })).toBeNull();
+    expect(keyStep({ open: false, text: '' }, ' ', { shift: false, command: true })).toBeNull();
+    expect(keyStep({ open: false, text: '' }, 'Enter', none)).toBeNull();
   });
 
   it('the pad follows the same rule and "Valider" with nothing typed enters nothing', () => {
     expect(typeDigit({ open: true, text: '1' }, '2')).toEqual({ entry: { open: false, text: '' }, number: 12 });
     expect(submitEntry({ open: true, text: '' })).toEqual({ entry: { open: false, text: '' }, number: null });
+  });
+});
+
+describe('digits typed straight on the screen, without Space', () => {
+  it.each([
+    [['1', '7'], [17], false, ''],
+    [['8'], [8], false, ''],
+    [['2', '5', '9'], [25, 9], false, ''],
+    [['0', '0'], [0], false, ''],
+    [['3'], [], true, '3'],
+    [['3', '7'], [], true, '7'],
+    [['3', '7', 'Enter'], [7], false, ''],
+    [['1', 'Escape', '6'], [6], false, ''],
+  ])('%j enters %j (dialog open: %s, "%s" typed)', (keys, entered, open, text) => {
+    const result = typeOnScreen(keys);
+    expect(result.entered).toEqual(entered);
+    expect(result.entry).toEqual({ open, text });
+  });
+
+  it('takes the digits of a French keyboard (Shift held), not those of a shortcut', () => {
+    expect(typeOnScreen(['1', '7'], { shift: true, command: false }).entered).toEqual([17]);
+    expect(typeOnScreen(['1', '7'], { shift: false, command: true })).toEqual({ entered: [], entry: { open: false, text: '' } });
+  });
+
+  it('Space still opens the dialog, and a digit then goes into it', () => {
+    expect(typeOnScreen([' ']).entry).toEqual({ open: true, text: '' });
+    expect(typeOnScreen([' ', '2']).entry).toEqual({ open: true, text: '2' });
   });
 });

@@ -35,14 +35,26 @@ export function submitEntry(entry: QuickEntry): EntryStep {
   return { entry: closed, number: parseTyped(entry.text) };
 }
 
+/** The modifier keys held with a key: Shift alone still types digits (the top row of a French keyboard). */
+export interface KeyModifiers {
+  shift: boolean;
+  /** Ctrl, Alt or Meta: a shortcut, never an entry. */
+  command: boolean;
+}
+
 /**
- * A key pressed on the window (not in a text field). Returns null when the key means nothing here.
+ * A key pressed on the window (not in a text field). A digit typed with the dialog closed starts an entry
+ * at once: it enters 4 to 9 straight away and opens the dialog on 0 to 3 to wait for the second digit.
+ * Returns null when the key means nothing here.
  */
-export function keyStep(entry: QuickEntry, key: string, withModifiers: boolean): EntryStep | null {
-  if (key === ' ' && !withModifiers) return { entry: { open: !entry.open, text: '' }, number: null };
+export function keyStep(entry: QuickEntry, key: string, modifiers: KeyModifiers): EntryStep | null {
+  if (key === ' ' && !modifiers.shift && !modifiers.command) return { entry: { open: !entry.open, text: '' }, number: null };
   if (key === 'Escape') return entry.open ? { entry: closed, number: null } : null;
+  if (/^\d$/.test(key)) {
+    if (entry.open) return typeDigit(entry, key);
+    return modifiers.command ? null : typeDigit({ open: true, text: '' }, key);
+  }
   if (!entry.open) return null;
-  if (/^\d$/.test(key)) return typeDigit(entry, key);
   if (key === 'Enter') return submitEntry(entry);
   return null;
 }
