@@ -50,6 +50,13 @@ export async function startGameWithoutStops(driver) {
     await input.sendKeys(value);
   }
   await button(driver, 'Valider & démarrer').click();
+  await closeGameSummary(driver);
+}
+
+/** Closes the summary of a game that just ended (a new game after spins, a stop), when one is shown. */
+export async function closeGameSummary(driver) {
+  const shown = await driver.findElements(By.xpath('//*[@role="dialog"][.//*[@data-testid="game-report"]]//button[normalize-space()="Fermer"]'));
+  for (const close of shown) await close.click();
 }
 
 /** Types a value in a field of the loss-management panel ("Outils", "Gestion Pertes") and closes it. */

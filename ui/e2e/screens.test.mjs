@@ -113,6 +113,9 @@ test("the main screen's dialogs and panels", () =>
     await click(By.css('header button[aria-label="Analyse"]'));
     await check('analysis');
     await close();
+    await click(byTestId('course-curve'));
+    await check('game-summary');
+    await close();
   }));
 
 test("the money limits' banners: a run of losses, then the automatic pause", () =>
@@ -152,6 +155,12 @@ test('calibration, settings and the route-error page', () =>
       await tab.click();
       await check(`settings-${name}`);
     }
+    // Signing out shows the game's summary over the sign-in screen.
+    await click(By.css('[aria-label="Se déconnecter"]'));
+    await driver.wait(until.elementLocated(byTestId('auth-screen')), 10000);
+    await driver.wait(until.elementLocated(byTestId('game-report')), 10000);
+    await check('signed-out-summary');
+    await click(By.css('[role="dialog"] [aria-label="Fermer"]'));
 
     await driver.executeScript(`history.pushState(null, '', '/nulle-part'); dispatchEvent(new PopStateEvent('popstate'));`);
     await driver.wait(until.elementLocated(byTestId('route-error')), PATIENCE_MS);

@@ -35,6 +35,9 @@ import { type UndoView, spinUndoEngine } from './game/undo';
 import { type SpinLog, createSpinLog } from './spinlog/spinLog';
 import { DEFAULT_TABLE_ID } from './spinlog/store';
 import type { CloudService } from '../cloud/service';
+import { type CourseView, courseEngine } from './course/course';
+import { gameReport } from './course/report';
+import { signedOutReport } from '../gameReport';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
 export interface ScreenActions {
@@ -64,6 +67,8 @@ export interface ScreenActions {
   exportCsv?: () => Promise<string | null>;
   /** The player's spin log: tables, import, export. */
   spinLog?: SpinLog;
+  /** The ended game's summary was closed. */
+  dismissSummary?: () => void;
 }
 
 /** What the screen shows of the engines, under the names it reads them by. */
@@ -73,6 +78,7 @@ export interface ScreenViews {
   sniper: SniperView;
   ai: AiView;
   suiveuse: SuiveuseView;
+  course: CourseView;
 }
 
 export type ScreenSession = Session<ScreenViews>;
@@ -119,6 +125,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
   // The undo takes back the engines' own game too (their undoPoint).
   const undo = spinUndoEngine(() => engines);
   const limits = moneyLimitsEngine(() => session.state);
+  const course = courseEngine();
   let simulating = false;
   const spinLog = createSpinLog({
     native,
@@ -149,13 +156,13 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
     // The undo's snapshot is taken before any engine touches the spin.
     beforeSpin: [undo, limits, ai.engine],
     // The counts come before the session learning, which reads them.
-    afterHistory: [undo, counts, nativeRefresh, sessionLearning, sniper.engine],
+    afterHistory: [undo, counts, nativeRefresh, sessionLearning, sniper.engine, course],
     targets: [sniper.engine],
     whilePaused: [observation, accounting, limits],
     // The money limits read the accounting's result.
     account: [accounting, limits],
-    // The models learn the outcome before the runs count it; the limits read the runs.
-    afterOutcome: [modelsOutcome, outcomeRuns, limits, ai.engine, suiveuse.engine],
+    // The models learn the outcome before the runs count it; the limits read the runs; the course sees every stop.
+    afterOutcome: [modelsOutcome, outcomeRuns, limits, course, ai.engine, suiveuse.engine],
     // The AI's regeneration comes before SNIPER's manual run; the log takes the number once the spin is done.
     afterSpin: [ai.engine, sniper.engine, spinLog.engine],
   };
@@ -163,7 +170,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
   const session: ScreenSession = createSession<ScreenViews>({
     ...deps,
     steps,
-    views: { undo, limits, sniper: sniper.engine, ai: ai.engine, suiveuse: suiveuse.engine },
+    views: { undo, limits, sniper: sniper.engine, ai: ai.engine, suiveuse: suiveuse.engine, course },
   });
   const wait = (ms: number) => new Promise<void>((resolve) => clock.setTimeout(resolve, ms));
   const simulation = createSimulation({
@@ -213,6 +220,10 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
       limits.setEdgeLevel(level);
       session.changed();
     },
+    dismissSummary: () => {
+      course.dismiss();
+      session.changed();
+    },
     ...(native && {
       betting: createBetPlacement({
         state: session.state,
@@ -232,6 +243,14 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
         ),
     }),
   };
+  // Signing out ends the player's time at the table: the summary of the game goes to the frame, which shows it over
+  // the screen that follows (the game itself stays, should the same account sign in again).
+  let signedIn = false;
+  deps.auth.onAuthChange((user) => {
+    const summary = signedIn && !user ? course.end('sign-out') : null;
+    if (summary) signedOutReport.set({ ...gameReport(summary), exportCsv: actions.exportCsv });
+    signedIn = user !== null;
+  });
   return { session, actions, predictors, sniper };
 }
 
