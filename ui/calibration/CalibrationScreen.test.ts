@@ -124,12 +124,21 @@ describe('CalibrationScreen', () => {
     expect(navigate).toHaveBeenCalledWith('/settings');
   });
 
-  it('goes back to the main screen when it came from its tools panel, and confirms "Sauvegarder"', async () => {
+  it('goes back to the main screen when it came from its tools panel, and confirms "Sauvegarder" once told what is missing', async () => {
     vi.mocked(previousPath).mockReturnValue('/');
     render(CalibrationScreen);
     await fireEvent.click(screen.getByText('Suivant'));
     await fireEvent.click(screen.getByText('Sauvegarder'));
+    const question = screen.getByRole('alertdialog', { name: 'Calibration incomplète : il manque' });
+    expect([...question.querySelectorAll('li')].map((li) => li.textContent)).toEqual([
+      '8 jetons sur 8 : 0,10€, 0,20€, 0,50€, 1€, 2€, 5€, 25€, 100€',
+      '11 points clés sur 11 : 0, 1, 3, 10, 12, 19, 21, 28, 30, 34, 36',
+    ]);
+    expect(screen.queryByRole('status')).toBeNull();
+    await fireEvent.click(screen.getByText('Sauvegarder quand même'));
+    expect(screen.queryByRole('alertdialog')).toBeNull();
     expect(screen.getByRole('status').textContent).toBe('✅ Calibration sauvegardée');
+    expect(screen.getByTestId('calibration-incomplete').textContent).toBe('Incomplète : « Miser » ne placera pas ce qui manque.');
     await fireEvent.click(screen.getByLabelText('Retour'));
     expect(navigate).toHaveBeenCalledWith('/');
   });

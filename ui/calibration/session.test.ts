@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetLogSink, setLogSink } from '../log';
 import type { NativeClient } from '../native';
-import { openCalibration, type CalibrationView } from './session';
+import { missingParts, openCalibration, type CalibrationView } from './session';
 import type { CalibrationRecord } from '../calibrationRecord';
 
 // The native side as the screen sees it: a pointer that can be moved, the capture-key switch,
@@ -160,14 +160,49 @@ describe('a capture', () => {
   });
 });
 
+describe('what an incomplete record lacks', () => {
+  const at = { x: 1, y: 1 };
+  const all = (keys: (string | number)[]) => Object.fromEntries(keys.map((k) => [String(k), at]));
+  const everyNumber = all(Array.from({ length: 37 }, (_, n) => n));
+  const everyChip = all(['0.1', '0.2', '0.5', '1', '2', '5', '25', '100']);
+  it.each([
+    ['everything', { chips: everyChip, numbers: everyNumber }, []],
+    ['one chip', { chips: { '1': at }, numbers: everyNumber }, ['7 jetons sur 8 : 0,10€, 0,20€, 0,50€, 2€, 5€, 25€, 100€']],
+    ['the zero only', { chips: everyChip, numbers: all(Array.from({ length: 36 }, (_, n) => n + 1)) }, ['1 point clé sur 11 : 0']],
+    ['numbers left out by hand', { chips: everyChip, numbers: all([0, 1, 3, 10, 12, 19, 21, 28, 30, 34, 36]) }, ['26 numéros de la table']],
+  ])('%s', (_, parts, missing) => {
+    expect(missingParts({ ...parts, doubler: null, clickDelay: 0.2 })).toEqual(missing);
+  });
+
+  it('saves a complete record at once', () => {
+    const { session, view, stored } = open({ stored: JSON.stringify({ chips: everyChip, numbers: everyNumber, doubler: null, clickDelay: 0.2 }) });
+    session.next();
+    session.next();
+    expect(view().confirmingSave).toBe(false);
+    expect(view().saved).toBe(true);
+    expect(Object.keys(stored().numbers)).toHaveLength(37);
+  });
+});
+
 describe('steps, delay and reset', () => {
-  it('"Suivant" moves on, "Sauvegarder" saves, "Précédent" goes back then leaves', () => {
+  it('"Suivant" moves on, "Sauvegarder" says what is missing and saves when asked, "Précédent" goes back then leaves', () => {
     const { session, view, stored } = open();
     session.next();
     expect(view().step).toBe(1);
     expect(stored()).toBeNull();
     expect(view().saved).toBe(false);
     session.next();
+    expect(view().confirmingSave).toBe(true);
+    expect(view().missing).toEqual([
+      '8 jetons sur 8 : 0,10€, 0,20€, 0,50€, 1€, 2€, 5€, 25€, 100€',
+      '11 points clés sur 11 : 0, 1, 3, 10, 12, 19, 21, 28, 30, 34, 36',
+    ]);
+    expect(stored()).toBeNull();
+    session.keepCalibrating();
+    expect([view().confirmingSave, stored()]).toEqual([false, null]);
+    session.next();
+    session.saveIncomplete();
+    expect(view().confirmingSave).toBe(false);
     expect(stored()).toEqual({ chips: {}, numbers: {}, doubler: null, clickDelay: 0.2 });
     // The screen confirms the save until something changes.
     expect(view().saved).toBe(true);

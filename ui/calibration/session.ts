@@ -15,7 +15,7 @@ import {
   type CalibrationRecord,
   type ScreenPosition,
 } from '../calibrationRecord';
-import { KEY_POINTS } from './labels';
+import { KEY_POINTS, chipLabel } from './labels';
 
 export const POLL_INTERVAL_MS = 33;
 export const CONFIRM_EVENT = 'calibration-confirm';
@@ -32,6 +32,31 @@ export interface CalibrationView extends CalibrationRecord {
   tableComplete: boolean;
   /** "Sauvegarder" was pressed and nothing changed since: the screen confirms it. */
   saved: boolean;
+  /** What "Miser" will not find in the record, one line a part; empty once everything is calibrated. */
+  missing: string[];
+  /** "Sauvegarder" was pressed on an incomplete record: the screen says what is missing and asks. */
+  confirmingSave: boolean;
+}
+
+const plural = (n: number, word: string) => `${n} ${word}${n > 1 ? 's' : ''}`;
+
+/**
+ * What an incomplete record lacks, in words: the chips not calibrated and the key points still to capture (the
+ * numbers between them come by interpolation once all ten are in). The doubler is optional.
+ */
+export function missingParts(record: CalibrationRecord): string[] {
+  const missing: string[] = [];
+  const chips = CHIP_VALUES.filter((v) => !record.chips[chipKey(v)]);
+  if (chips.length > 0) {
+    missing.push(`${plural(chips.length, 'jeton')} sur ${CHIP_VALUES.length} : ${chips.map(chipLabel).join(', ')}`);
+  }
+  const points = KEY_POINTS.filter((k) => !record.numbers[String(k.number)]);
+  if (points.length > 0) {
+    missing.push(`${plural(points.length, 'point')} clé${points.length > 1 ? 's' : ''} sur ${KEY_POINTS.length} : ${points.map((k) => k.number).join(', ')}`);
+  } else if (Object.keys(record.numbers).length < 37) {
+    missing.push(`${plural(37 - Object.keys(record.numbers).length, 'numéro')} de la table`);
+  }
+  return missing;
 }
 
 export interface CalibrationDeps {
@@ -57,6 +82,7 @@ export function openCalibration(deps: CalibrationDeps) {
   let live: ScreenPosition = { x: 0, y: 0 };
   let stopPolling: (() => void) | null = null;
   let saved = false;
+  let confirmingSave = false;
 
   const subscribers = new Set<(view: CalibrationView) => void>();
   const view = (): CalibrationView => ({
@@ -68,10 +94,16 @@ export function openCalibration(deps: CalibrationDeps) {
     keyPointsCalibrated: KEY_POINTS.filter((k) => record.numbers[String(k.number)]).length,
     tableComplete: Object.keys(record.numbers).length >= 37,
     saved,
+    missing: missingParts(record),
+    confirmingSave,
   });
-  /** Hands the view to the subscribers; `justSaved` only from "Sauvegarder", any other change ends the confirmation. */
-  const changed = (justSaved = false) => {
-    saved = justSaved;
+  /**
+   * Hands the view to the subscribers. `after` says what "Sauvegarder" just did (saved, or asked first); any other
+   * change ends both the confirmation and the question.
+   */
+  const changed = (after: 'saved' | 'asking' | null = null) => {
+    saved = after === 'saved';
+    confirmingSave = after === 'asking';
     const current = view();
     for (const s of subscribers) s(current);
   };
@@ -162,15 +194,26 @@ export function openCalibration(deps: CalibrationDeps) {
       step = next;
       changed();
     },
-    // "Suivant" on the first step, "Sauvegarder" on the second.
+    // "Suivant" on the first step, "Sauvegarder" on the second: an incomplete record is saved only once the
+    // player, told what is missing, asks for it.
     next() {
       if (step === 0) {
         step = 1;
         changed();
         return;
       }
+      if (missingParts(record).length > 0) return changed('asking');
       save();
-      changed(true);
+      changed('saved');
+    },
+    /** "Sauvegarder quand même": the incomplete record as it stands. */
+    saveIncomplete() {
+      save();
+      changed('saved');
+    },
+    /** "Continuer la calibration": the question goes, nothing is saved. */
+    keepCalibrating() {
+      changed();
     },
     // "Précédent": answers true when the screen should be left (from the first step).
     previous(): boolean {

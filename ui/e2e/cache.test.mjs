@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, withApp, PATIENCE_MS } from './harness.mjs';
-import { button, signUp } from './main-screen.mjs';
+import { button, signUp, startGameWithoutStops } from './main-screen.mjs';
 
 const WHEEL = [
   0, 32, 15, 19, 4, 21, 2, 25, 17, 34, 6, 27, 13, 36, 11, 30, 8, 23, 10, 5, 24, 16, 33, 1, 20, 14, 31, 9, 22, 18,
@@ -28,6 +28,8 @@ test('20 numbers on the table fill the cache from the native side; the import co
   await withApp(async (app) => {
     const { driver } = app;
     await signUp(driver, 'lea@example.org', 'roulette-36');
+    // No stop on the way: a stop ends the game with its summary over the table.
+    await startGameWithoutStops(driver);
 
     // Three numbers, then a cleared history: the Markov counts keep those two transitions.
     await enter(driver, [5, 17, 22]);

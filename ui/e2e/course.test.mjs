@@ -2,7 +2,7 @@
 // it and when the player signs out.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, withApp, until } from './harness.mjs';
+import { By, PATIENCE_MS, withApp, until } from './harness.mjs';
 import { button, byTestId, cell, methodCard, signUp, sniperManual, text, waitFor } from './main-screen.mjs';
 
 /** The summary dialog's figures, label to value. */
@@ -30,7 +30,7 @@ test('a new game shows the summary of the game it ends, and signing out shows th
     }
     await driver.executeScript('arguments[0].click()', await driver.findElement(By.css('[data-chip="3"]')));
     await button(driver, 'Valider & démarrer').click();
-    await driver.wait(async () => (await text(driver, 'balance')) === '100,00', 5000);
+    await driver.wait(async () => (await text(driver, 'balance')) === '100,00', PATIENCE_MS);
     await sniperManual(driver);
     const card = await methodCard(driver, 'Douzaine Or');
     await card.findElement(By.css('[role="switch"]')).click();
@@ -38,7 +38,7 @@ test('a new game shows the summary of the game it ends, and signing out shows th
     // Douzaine Or with the zero and the repeated number: 20 loses 13 € (13 numbers), 30 loses 28 € (14 at x2),
     // 5 wins 108 € on 42 € (x3).
     for (const n of [20, 30, 5]) await cell(driver, n).click();
-    await driver.wait(async () => (await text(driver, 'balance')) === '125,00', 5000);
+    await driver.wait(async () => (await text(driver, 'balance')) === '125,00', PATIENCE_MS);
     assert.ok(await driver.findElement(byTestId('course-curve')).isDisplayed());
     const shown = { balance: await text(driver, 'balance'), pl: await text(driver, 'pl') };
 
@@ -59,11 +59,11 @@ test('a new game shows the summary of the game it ends, and signing out shows th
     assert.equal(await dialog.getAttribute('aria-label'), 'Partie terminée');
     assert.equal(await dialog.findElement(By.xpath('.//button[normalize-space()="Export CSV"]')).isEnabled(), true);
     await dialog.findElement(By.xpath('.//button[normalize-space()="Fermer"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 5000);
+    await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, PATIENCE_MS);
 
     // The next game, then the way out through the settings: the summary comes up over the sign-in screen.
     for (const n of [20, 7]) await cell(driver, n).click();
-    await driver.wait(async () => (await text(driver, 'balance')) !== '100,00', 5000);
+    await driver.wait(async () => (await text(driver, 'balance')) !== '100,00', PATIENCE_MS);
     const balance = await text(driver, 'balance');
     await driver.findElement(By.css('[title="Paramètres"]')).click();
     await waitFor(driver, 'settings-screen');
@@ -72,7 +72,7 @@ test('a new game shows the summary of the game it ends, and signing out shows th
     const afterSignOut = await figures(driver);
     assert.equal(afterSignOut.Spins, '2');
     assert.equal(afterSignOut.Capital, `100,00 → ${balance} €`);
-    const report = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 5000);
+    const report = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), PATIENCE_MS);
     assert.equal(await report.getAttribute('aria-label'), 'Déconnexion : bilan de la partie');
   });
 });

@@ -56,8 +56,20 @@ function pageFaults(acrossLayers) {
       : inside(rect, box.left, box.top, box.width, box.height);
     if (!fits) faults.push(`${describe(el)} is cut off by ${describe(clip)}`);
   }
+  // A scroll container inside another (a row of chips in a scrolling screen) needs only to lie within the outer one's
+  // scroll area; the outermost ones lie inside the window.
   for (const el of all.filter((el) => scrolls(getComputedStyle(el)))) {
-    if (!inWindow(el.getBoundingClientRect())) faults.push(`${describe(el)} (scrolls) lies outside the window`);
+    const rect = el.getBoundingClientRect();
+    let outer = null;
+    for (let a = el.parentElement; a && a !== document.body && !outer; a = a.parentElement) if (scrolls(getComputedStyle(a))) outer = a;
+    if (!outer) {
+      if (!inWindow(rect)) faults.push(`${describe(el)} (scrolls) lies outside the window`);
+      continue;
+    }
+    const box = outer.getBoundingClientRect();
+    if (!inside(rect, box.left - outer.scrollLeft, box.top - outer.scrollTop, outer.scrollWidth, outer.scrollHeight)) {
+      faults.push(`${describe(el)} (scrolls) is cut off by ${describe(outer)}`);
+    }
   }
 
   // 2. No two controls overlap. A layer is the page or a box pinned over it (fixed, or sticky over its scroll

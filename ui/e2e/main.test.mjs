@@ -77,7 +77,7 @@ test('the keyboard enters numbers: 3 then 7 waits for Enter, 2 then 5 is 25, 8 g
     await type('1', '7', '9', '0', '5');
     await cell(driver, 20).click();
     await type('3', '2');
-    await driver.wait(async () => (await historyStrip(driver)).length === 8, 5000);
+    await driver.wait(async () => (await historyStrip(driver)).length === 8, PATIENCE_MS);
     assert.deepEqual(await historyStrip(driver), ['32', '20', '5', '9', '17', '8', '25', '7']);
   });
 });

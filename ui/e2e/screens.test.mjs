@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { By, withApp, until, PATIENCE_MS } from './harness.mjs';
-import { checkScreen } from './layout.mjs';
+import { SCROLL_MAIN_TO_END, checkScreen, saveScreenshots } from './layout.mjs';
 import { byTestId, clickInView, methodCard, setLossLimit, signUp, sniperManual } from './main-screen.mjs';
 
 const byTitle = (title) => By.css(`[title="${title}"]`);
@@ -55,8 +55,9 @@ test('the main screen, its tabs and its views', () =>
       await check(`main-tab-${tab.toLowerCase()}`);
     }
     await click(By.css('[aria-label="Page suivante"]'));
+    await click(By.css('[data-method] .star'));
     await check('main-methods-list');
-
+    await saveScreenshots(driver, [['main-methods-list-end', SCROLL_MAIN_TO_END]]);
     await click(By.xpath('//button[@role="tab" and normalize-space()="Racetrack"]'));
     await check('main-racetrack');
     // A fixed method switched on: the notice names SNIPER going to manual.
@@ -145,20 +146,28 @@ test('calibration, settings and the route-error page', () =>
     await check('calibration-chips');
     await click(byText('Suivant'));
     await check('calibration-table');
+    await click(byText('Sauvegarder'));
+    await driver.wait(until.elementLocated(byTestId('calibration-missing')), PATIENCE_MS);
+    await check('calibration-incomplete');
+    await click(byText('Continuer la calibration'));
     await click(By.css('[aria-label="Retour"]'));
     await driver.wait(until.elementLocated(byTestId('main-screen')), PATIENCE_MS);
 
     await click(byTitle('Paramètres'));
     await driver.wait(until.elementLocated(byTestId('settings-screen')), PATIENCE_MS);
+    const settingsScroll = 'return document.querySelector(".settings-screen main").scrollTop';
     for (const tab of await driver.findElements(By.css('[role="tab"]'))) {
       const name = (await tab.getText()).trim().toLowerCase();
+      // The previous tab scrolled to its end: the next one opens at its top all the same.
+      await driver.executeScript('const m = document.querySelector(".settings-screen main"); m.scrollTop = m.scrollHeight');
       await tab.click();
+      assert.equal(await driver.executeScript(settingsScroll), 0, `the ${name} tab opens at its top`);
       await check(`settings-${name}`);
     }
     // Signing out shows the game's summary over the sign-in screen.
     await click(By.css('[aria-label="Se déconnecter"]'));
-    await driver.wait(until.elementLocated(byTestId('auth-screen')), 10000);
-    await driver.wait(until.elementLocated(byTestId('game-report')), 10000);
+    await driver.wait(until.elementLocated(byTestId('auth-screen')), PATIENCE_MS);
+    await driver.wait(until.elementLocated(byTestId('game-report')), PATIENCE_MS);
     await check('signed-out-summary');
     await click(By.css('[role="dialog"] [aria-label="Fermer"]'));
 

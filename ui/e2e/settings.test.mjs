@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { By, newDataHome, withApp, PATIENCE_MS } from './harness.mjs';
 import { saveScreenshots } from './layout.mjs';
-import { button, byTestId, cell, clickInView, waitFor } from './main-screen.mjs';
+import { button, byTestId, cell, clickInView, closeGameSummary, waitFor } from './main-screen.mjs';
 
 const EMAIL = 'parieur@example.org';
 const FIRST_PASSWORD = 'roulette-36';
@@ -51,14 +51,16 @@ async function openSettings(driver) {
   await waitFor(driver, 'settings-screen');
 }
 
-/** Starts a game of 300 € at 1 € a chip, or closes the running one by starting the next. */
+/** Starts a game of 300 € at 1 € a chip, or closes the running one by starting the next (its summary closed). */
 async function startGame(driver) {
+  await closeGameSummary(driver);
   await button(driver, '▶ Démarrer').click();
   const capital = await driver.findElement(By.css('[data-field="capital"]'));
   await capital.clear();
   await capital.sendKeys('300');
   await clickInView(driver, await driver.findElement(By.css('[data-chip="3"]')));
   await button(driver, 'Valider & démarrer').click();
+  await closeGameSummary(driver);
   await driver.wait(async () => (await text(driver, 'balance')) === '300,00', PATIENCE_MS);
 }
 
@@ -131,7 +133,7 @@ test('settings: profile, password, a game in the statistics, the daily objective
 
     await tab(driver, 'Affiliation').click();
     await driver.wait(async () => /^QV[0-9A-Z]{6}$/.test((await text(driver, 'referral-code')) ?? ''), PATIENCE_MS);
-    assert.equal(await driver.findElement(By.id('settings-referral-link')).getAttribute('value'), 'Lien indisponible (site non configuré)');
+    assert.equal(await driver.findElement(By.id('settings-referral-link')).getAttribute('value'), 'Lien pas encore disponible');
     assert.equal(await text(driver, 'withdraw'), 'Retirer 0,00€ (min. 50€)');
     assert.equal(await driver.findElement(byTestId('withdraw')).isEnabled(), false);
     await screenshots(driver, 'affiliation');

@@ -38,6 +38,7 @@ import type { CloudService } from '../cloud/service';
 import { type CourseView, courseEngine } from './course/course';
 import { gameReport } from './course/report';
 import { signedOutReport } from '../gameReport';
+import { type Favorites, createFavorites } from './components/favorites';
 
 /** What the screen's buttons do beyond the session's own operations; a missing action shows its button disabled. */
 export interface ScreenActions {
@@ -69,6 +70,8 @@ export interface ScreenActions {
   spinLog?: SpinLog;
   /** The ended game's summary was closed. */
   dismissSummary?: () => void;
+  /** The methods the player pinned in the method pages. */
+  favorites?: Favorites;
 }
 
 /** What the screen shows of the engines, under the names it reads them by. */
@@ -220,6 +223,7 @@ export function buildMainScreen(deps: MainScreenDeps): MainScreen & { predictors
       limits.setEdgeLevel(level);
       session.changed();
     },
+    favorites: createFavorites(storage),
     dismissSummary: () => {
       course.dismiss();
       session.changed();

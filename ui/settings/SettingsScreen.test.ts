@@ -42,7 +42,7 @@ describe('settings screen', () => {
     expect(navigate).toHaveBeenCalledWith('/');
 
     await fireEvent.click(screen.getByRole('tab', { name: 'Affiliation' }));
-    await screen.findByDisplayValue('Lien indisponible (site non configuré)');
+    await screen.findByDisplayValue('Lien pas encore disponible');
     const withdraw = screen.getByTestId('withdraw') as HTMLButtonElement;
     expect(withdraw.textContent?.trim()).toBe('Retirer 0,00€ (min. 50€)');
     expect(withdraw.disabled).toBe(true);

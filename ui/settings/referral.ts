@@ -8,7 +8,7 @@ import { dateOf, euros } from './format';
 export { MIN_WITHDRAWAL_EUROS };
 
 export const LINK_LOADING = 'Chargement...';
-export const LINK_UNAVAILABLE = 'Lien indisponible (site non configuré)';
+export const LINK_UNAVAILABLE = 'Lien pas encore disponible';
 /** Referrals listed under "Mes filleuls" (the heading counts them all). */
 export const LISTED_REFERRALS = 10;
 

@@ -166,7 +166,7 @@ describe('the referral tab', () => {
   it('without a web site, the link says so and nothing is copied', async () => {
     const { form, screen, clipboard } = open({ siteUrl: '' });
     await until(() => form().referral.code !== '');
-    await until(() => form().referral.link === 'Lien indisponible (site non configuré)');
+    await until(() => form().referral.link === 'Lien pas encore disponible');
     await screen.copyLink();
     expect(clipboard.writeText).not.toHaveBeenCalled();
     screen.destroy();

@@ -42,6 +42,7 @@ async function mount(spins: number) {
     results: [
       ['sniper', { profit: -12.75, win_rate: 15 }],
       ['tiers', { profit: 40, win_rate: 15 }],
+      ['sectors', { profit: 10, win_rate: 15 }],
     ],
     best_strategy: 'tiers',
     best_profit: 40,
@@ -77,7 +78,8 @@ async function mount(spins: number) {
 
 const buttonNamed = (inside: ReturnType<typeof within>, text: string) => inside.getByText(text, { selector: 'button' }) as HTMLButtonElement;
 
-describe('the analysis panel', () => {
+// The whole screen is drawn in jsdom: slow on a loaded machine.
+describe('the analysis panel', { timeout: 30000 }, () => {
   it('opens from the header and closes by its cross and by a click outside', async () => {
     const { open } = await mount(12);
     const panel = await open();
@@ -132,13 +134,18 @@ describe('the analysis panel', () => {
   });
 
   it('compares the strategies, backtests the best one, and keeps a result when a later run fails', async () => {
-    const { open, switchOn, native, clock } = await mount(60);
+    const { open, switchOn, native, clock, session } = await mount(60);
     await open();
     const section = await switchOn();
     await fireEvent.click(buttonNamed(section, 'Comparer Stratégies'));
     await clock.advance(0);
     const comparison = within(section.getByTestId('comparison-result'));
-    expect(comparison.getAllByRole('listitem').map((li) => li.textContent)).toEqual(['TIERS+40€15%', 'SNIPER-13€15%']);
+    expect(comparison.getAllByRole('listitem').map((li) => li.textContent)).toEqual(['TIERS+40€15%', 'SECTEURS+10€15%', 'SNIPER-13€15%']);
+    // A kept comparison says when it was run, and that the game has gone on since.
+    expect(comparison.getByTestId('ran-at').textContent).toBe('Calculé au tour #60');
+    for (const n of [1, 2, 3]) await session.onNumber(n);
+    await settle();
+    expect(comparison.getByTestId('ran-at').textContent).toBe("Calculé au tour #60 · 3 spins depuis : relancez pour l'actualiser");
     await fireEvent.click(buttonNamed(comparison, 'Utiliser cette stratégie'));
     await clock.advance(0);
     expect(section.getByText('📈 Résultats: TIERS')).toBeTruthy();

@@ -68,7 +68,24 @@ export function clampCapital(value: number, previous: number): number {
   return Math.min(CAPITAL_RANGE.max, Math.max(CAPITAL_RANGE.min, value));
 }
 
-export const strategyName = (key: string) => key.toUpperCase();
+/** A strategy's key in capitals, as the results name it; the one English key gets its French word. */
+const FRENCH_NAMES: Readonly<Record<string, string>> = { sectors: 'SECTEURS' };
+export const strategyName = (key: string) => FRENCH_NAMES[key] ?? key.toUpperCase();
+
+/** When a result was computed: the game (its start stamp) and its tour then. */
+export interface RunMark {
+  game: string | null;
+  tour: number;
+}
+
+/** Says what a kept result was computed on, and how many spins came since (it does not follow the game). */
+export function runNote(ran: RunMark, now: RunMark): { text: string; stale: boolean } {
+  if (ran.game !== now.game) return { text: "Calculé sur une partie précédente : relancez pour l'actualiser", stale: true };
+  const since = now.tour - ran.tour;
+  if (since < 0) return { text: `Calculé au tour #${ran.tour}, l'historique a changé depuis : relancez pour l'actualiser`, stale: true };
+  if (since === 0) return { text: `Calculé au tour #${ran.tour}`, stale: false };
+  return { text: `Calculé au tour #${ran.tour} · ${since} spin${since > 1 ? 's' : ''} depuis : relancez pour l'actualiser`, stale: true };
+}
 
 const or0 = (x: number | null | undefined) => x ?? 0;
 

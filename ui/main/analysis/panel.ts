@@ -16,6 +16,7 @@ import type {
 } from '../../native';
 import type { NativeCache } from '../predictors/nativeCache';
 import type { Session, SessionView } from '../game/session';
+import type { ScreenState } from '../game/state';
 import type { Trackers } from '../predictors/trackers';
 import {
   type BacktesterSettings,
@@ -23,6 +24,7 @@ import {
   MIN_BACKTEST_SPINS,
   MIN_WALK_FORWARD_SPINS,
   MONTE_CARLO_RUNS,
+  type RunMark,
   backtestConfig,
   strategyName,
 } from './backtest';
@@ -64,6 +66,9 @@ export interface AnalysisView {
   backtest: { strategy: string; result: BacktestSummary } | null;
   comparison: MultiStrategySummary | null;
   monteCarlo: MonteCarloResult | null;
+  /** When each kept result was computed, and the game now: a result does not follow the later spins. */
+  ranAt: Partial<Record<'backtest' | 'comparison' | 'monteCarlo', RunMark>>;
+  now: RunMark;
   walkForward: WalkForwardSummary | null;
   bias: BiasView;
   heatmap: DistanceHeatmapData | null;
@@ -101,6 +106,7 @@ export interface AnalysisDeps {
   spanNumbers?: (span: Exclude<AnalysisSpan, 'game'>) => Promise<number[]>;
 }
 
+const markOf = (state: ScreenState): RunMark => ({ game: state.resetAt, tour: state.tour });
 const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const NO_NATIVE = 'calcul natif indisponible';
 const EMPTY_BIAS: BiasView = { indicator: waitingIndicator(0), pValue: null, sector: null, corrected: null, evidence: null };
@@ -116,6 +122,8 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
     backtest: null,
     comparison: null,
     monteCarlo: null,
+    ranAt: {},
+    now: { game: null, tour: 0 },
     walkForward: null,
     bias: EMPTY_BIAS,
     heatmap: null,
@@ -141,6 +149,7 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
   function redraw(): void {
     if (!view.open || !latest) return;
     update({
+      now: markOf(latest.state),
       live: liveSections({ state: latest.state, covered: latest.coveredNumbers, trackers, cache }),
       heatmap: cache.results.heatmap,
       signaturePredictions: cache.results.signature?.predictions ?? [],
@@ -240,18 +249,25 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
 
   const history = (): readonly number[] => (view.span === 'game' ? session.state.history : (spanHistory ?? []));
 
-  /** Runs one of the backtester's commands under its shared flag; the answer is kept by `keep`. */
-  async function evaluate<T>(label: string, errorLabel: string, failure: string, run: (native: NativeClient) => Promise<T>, keep: (result: T) => void) {
+  /** Runs one of the backtester's commands under its shared flag; the answer is kept by `keep`, with the tour it was asked at. */
+  async function evaluate<T>(
+    label: string,
+    errorLabel: string,
+    failure: string,
+    run: (native: NativeClient) => Promise<T>,
+    keep: (result: T, ranAt: RunMark) => void,
+  ) {
     if (history().length < MIN_BACKTEST_SPINS) {
       log.info("[BACKTESTER] Pas assez d'historique (min 50 spins)");
       return;
     }
     if (view.running.backtest) return;
     running('backtest', true);
+    const ranAt = markOf(session.state);
     try {
       const result = await call(run);
       log.info(label, result);
-      keep(result);
+      keep(result, ranAt);
       update({ message: null });
     } catch (error) {
       log.error(errorLabel, error);
@@ -269,7 +285,7 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
       '[BACKTESTER] Erreur:',
       'Le backtest a échoué',
       (n) => n.call('run_backtest_summary', { config }),
-      (result) => update({ backtest: { strategy, result } }),
+      (result, ranAt) => update({ backtest: { strategy, result }, ranAt: { ...view.ranAt, backtest: ranAt } }),
     );
   }
 
@@ -280,7 +296,7 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
       '[BACKTESTER] Erreur comparaison:',
       'La comparaison a échoué',
       (n) => n.call('compare_strategies_summary', { config }),
-      (comparison) => update({ comparison }),
+      (comparison, ranAt) => update({ comparison, ranAt: { ...view.ranAt, comparison: ranAt } }),
     );
   }
 
@@ -299,7 +315,7 @@ export function createAnalysis({ native, session, trackers, cache, spanNumbers }
       '[BACKTESTER] Erreur Monte Carlo:',
       'La simulation Monte Carlo a échoué',
       (n) => n.call('run_monte_carlo', { config, simulations: MONTE_CARLO_RUNS }),
-      (monteCarlo) => update({ monteCarlo }),
+      (monteCarlo, ranAt) => update({ monteCarlo, ranAt: { ...view.ranAt, monteCarlo: ranAt } }),
     );
   }
 

@@ -77,6 +77,10 @@ describe('bankroll advice', () => {
     [13, 100, 'Risque ÉLEVÉ', 'Mise trop élevée (13,0% du capital). Réduisez le jeton.'],
     [6, 100, 'Risque MODÉRÉ', 'Mise à 6,0% du capital. Prudence recommandée.'],
     [2, 100, 'Risque OK', 'Mise à 2,0% du capital. Vous pouvez jouer ~16 spins.'],
+    [0, 100, 'Risque OK', "Aucune mise au prochain spin : rien n'est engagé sur votre capital."],
+    [0, 0, 'Risque OK', "Aucune mise au prochain spin : rien n'est engagé sur votre capital."],
+    [1, 0, 'Risque ÉLEVÉ', 'Capital épuisé : il ne couvre plus aucune mise.'],
+    [1, -5, 'Risque ÉLEVÉ', 'Capital épuisé : il ne couvre plus aucune mise.'],
   ])('stake %s on %s €: %s', (stake, capital, title, message) => {
     expect(bankrollAdvice(stake, capital)).toMatchObject({ title, message });
   });

@@ -102,15 +102,21 @@ export interface BankrollAdvice {
 }
 
 export function bankrollAdvice(stake: number, capital: number): BankrollAdvice {
-  const pct = capital > 0 ? (stake / capital) * 100 : stake > 0 ? Infinity : 0;
-  const p = Number.isFinite(pct) ? oneDecimal(pct) : '∞';
+  if (stake <= 0) {
+    return { level: 'ok', icon: '🟢', title: 'Risque OK', message: "Aucune mise au prochain spin : rien n'est engagé sur votre capital." };
+  }
+  if (capital <= 0) {
+    return { level: 'high', icon: '🔴', title: 'Risque ÉLEVÉ', message: 'Capital épuisé : il ne couvre plus aucune mise.' };
+  }
+  const pct = (stake / capital) * 100;
+  const p = oneDecimal(pct);
   if (pct > 10) {
     return { level: 'high', icon: '🔴', title: 'Risque ÉLEVÉ', message: `Mise trop élevée (${p}% du capital). Réduisez le jeton.` };
   }
   if (pct > 5) {
     return { level: 'moderate', icon: '🟡', title: 'Risque MODÉRÉ', message: `Mise à ${p}% du capital. Prudence recommandée.` };
   }
-  const spins = stake > 0 ? String(Math.floor(capital / (stake * 3))) : '∞';
+  const spins = Math.floor(capital / (stake * 3));
   return { level: 'ok', icon: '🟢', title: 'Risque OK', message: `Mise à ${p}% du capital. Vous pouvez jouer ~${spins} spins.` };
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { FAMILIES, findMethods, methodFamily } from './methodFinder';
+import { FAMILIES, favoritesFirst, findMethods, methodFamily, methodsPerPage } from './methodFinder';
 import { initialMethods } from './methods';
 
 const listed = () => initialMethods().filter((m) => !['Ravoline AI', 'SNIPER', 'Suiveuse Pro'].includes(m.name)).map((method) => ({ method }));
@@ -32,5 +32,25 @@ describe('the method finder', () => {
     ['nothing like it', null, []],
   ] as const)('%j in %s finds %j', (query, family, expected) => {
     expect(names(findMethods(listed(), query, family))).toEqual(expected);
+  });
+});
+
+describe('browsing the method pages', () => {
+  it('puts the favourites first, each part in the order it had', () => {
+    const entries = listed().slice(0, 6);
+    const favorite = new Set([entries[4].method.name, entries[1].method.name]);
+    const order = names(favoritesFirst(entries, (m) => favorite.has(m.name)));
+    expect(order).toEqual([1, 4, 0, 2, 3, 5].map((i) => entries[i].method.name));
+    expect(names(favoritesFirst(entries, () => false))).toEqual(names(entries));
+  });
+
+  it.each([
+    [400, 8],
+    [520, 11],
+    [800, 17],
+    [2000, 20],
+    [100, 8],
+  ])('a window %i high shows %i cards a page', (height, cards) => {
+    expect(methodsPerPage(height)).toBe(cards);
   });
 });

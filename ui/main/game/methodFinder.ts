@@ -56,3 +56,14 @@ export function findMethods<T extends { method: Method }>(entries: T[], query: s
     return words.every((word) => name.includes(word));
   });
 }
+
+/** The favourites first, each part in its own order (the best delta first). */
+export function favoritesFirst<T extends { method: Method }>(entries: T[], isFavorite: (method: Method) => boolean): T[] {
+  const pinned = entries.filter(({ method }) => isFavorite(method));
+  return pinned.length === 0 ? entries : [...pinned, ...entries.filter(({ method }) => !isFavorite(method))];
+}
+
+/** Cards on a method page: more in a taller window, never fewer than eight. */
+export function methodsPerPage(windowHeight: number): number {
+  return Math.min(20, Math.max(8, Math.floor(windowHeight / 45)));
+}
