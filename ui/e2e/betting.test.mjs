@@ -21,7 +21,7 @@ function casinoLayout() {
 function targetOf(layout, x, y) {
   const at = (p) => p.x - CASINO.x === x && p.y - CASINO.y === y;
   if (at(layout.chips[1])) return 'chip';
-  if (at(layout.doubler)) return 'doubler';
+  if (layout.doubler && at(layout.doubler)) return 'doubler';
   const n = Object.keys(layout.numbers).find((key) => at(layout.numbers[key]));
   return n === undefined ? `(${x}, ${y})` : Number(n);
 }
@@ -79,6 +79,47 @@ test('"Miser" clicks the chip, each covered number in increasing order and the d
     assert.ok(gaps[0] >= 2 * D, `chip → first number ${gaps[0]} ms`);
     for (const gap of gaps.slice(1, -1)) assert.ok(gap >= D, `between two numbers ${gap} ms`);
     assert.ok(gaps.at(-1) >= 2.5 * D, `last number → doubler ${gaps.at(-1)} ms`);
+  }).finally(() => casino.close());
+});
+
+test('"Prochaine mise" shows each number with its chips and its method, the total, and "Miser" clicks just that', async () => {
+  const casino = await openRecorderWindow(CASINO.x, CASINO.y, CASINO.width, CASINO.height);
+  await withApp(async (app) => {
+    const { driver } = app;
+    await signUp(driver, 'prochaine@example.org');
+    // No doubler: every chip of the plan is one click on its number.
+    const layout = { ...casinoLayout(), doubler: null };
+    await driver.executeScript('localStorage.setItem("quintar_calibration", arguments[0])', JSON.stringify(layout));
+    await driver.navigate().refresh();
+    await waitFor(driver, 'main-screen');
+    await startGameAtOneEuro(driver);
+    const card = await methodCard(driver, 'Douzaine Or');
+    await card.findElement(By.css('[role="switch"]')).click();
+    await driver.findElement(By.css('.table [data-number="20"]')).click();
+    await driver.wait(async () => (await textOf(driver, 'level')) === 'x2', PATIENCE_MS);
+
+    const strip = await driver.executeScript(
+      `return [...document.querySelectorAll('[data-testid="next-bet"] .bet')].map((b) => [Number(b.dataset.number), Number(b.dataset.chips), b.querySelector('i').textContent, b.title])`,
+    );
+    assert.deepEqual(strip.map(([n, chips]) => [n, chips]), Array.from({ length: 12 }, (_, i) => [i + 1, 2]));
+    assert.ok(strip.every(([, , tag, title]) => tag === 'DO' && title.endsWith('(Douzaine Or)')));
+    assert.equal(await textOf(driver, 'next-bet-total'), '24,00 €');
+    assert.equal(await textOf(driver, 'stake'), '24,00');
+
+    await clickInView(driver, await driver.findElement(By.css('button.bet')));
+    await driver.wait(async () => (await textOf(driver, 'bet-message')) !== null, PATIENCE_MS);
+    const clicks = new Map();
+    for (const { line } of casino.events) {
+      const words = line.split(' ');
+      if (words[0] !== 'press') continue;
+      const target = targetOf(layout, Number(words[2]), Number(words[3]));
+      if (typeof target === 'number') clicks.set(target, (clicks.get(target) ?? 0) + 1);
+    }
+    assert.deepEqual([...clicks], strip.map(([n, chips]) => [n, chips]));
+
+    // Paused, the strip says the spin is observed and why, and "Miser" places nothing.
+    await button(driver, 'Pause').click();
+    await driver.wait(async () => (await textOf(driver, 'next-bet-observed')) === 'observé — pause manuelle, « Reprendre » pour miser', PATIENCE_MS);
   }).finally(() => casino.close());
 });
 

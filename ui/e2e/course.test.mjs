@@ -17,10 +17,11 @@ test('a new game shows the summary of the game it ends, and signing out shows th
   await withApp(async (app) => {
     const { driver } = app;
     await signUp(driver, 'joueur@example.org');
+    await waitFor(driver, 'table-button');
     await button(driver, '▶ Démarrer').click();
     // No stop on the way: a stop would end the game itself.
     for (const [field, value] of [
-      ['capital', '100'],
+      ['capital', '1000'],
       ['stopGain', '1000000'],
       ['stopLoss', '-1000000'],
     ]) {
@@ -30,15 +31,15 @@ test('a new game shows the summary of the game it ends, and signing out shows th
     }
     await driver.executeScript('arguments[0].click()', await driver.findElement(By.css('[data-chip="3"]')));
     await button(driver, 'Valider & démarrer').click();
-    await driver.wait(async () => (await text(driver, 'balance')) === '100,00', PATIENCE_MS);
+    await driver.wait(async () => (await text(driver, 'balance')) === '1000,00', PATIENCE_MS);
     await sniperManual(driver);
     const card = await methodCard(driver, 'Douzaine Or');
     await card.findElement(By.css('[role="switch"]')).click();
 
     // Douzaine Or with the zero and the repeated number: 20 loses 13 € (13 numbers), 30 loses 28 € (14 at x2),
-    // 5 wins 108 € on 42 € (x3).
+    // 5 wins 108 € on 42 € (x3); 1 000 € keep every stake within the total-stake limit.
     for (const n of [20, 30, 5]) await cell(driver, n).click();
-    await driver.wait(async () => (await text(driver, 'balance')) === '125,00', PATIENCE_MS);
+    await driver.wait(async () => (await text(driver, 'balance')) === '1025,00', PATIENCE_MS);
     assert.ok(await driver.findElement(byTestId('course-curve')).isDisplayed());
     const shown = { balance: await text(driver, 'balance'), pl: await text(driver, 'pl') };
 
@@ -50,7 +51,7 @@ test('a new game shows the summary of the game it ends, and signing out shows th
       Misé: '83,00 €',
       Gagné: '108,00 €',
       Résultat: `${shown.pl} €`,
-      Capital: `100,00 → ${shown.balance} €`,
+      Capital: `1000,00 → ${shown.balance} €`,
       'Plus forte baisse': '-41,00 €',
       'Meilleure série': '1 gain de suite (+66,00 €)',
       'Pire série': '2 pertes de suite (-41,00 €)',
@@ -63,7 +64,7 @@ test('a new game shows the summary of the game it ends, and signing out shows th
 
     // The next game, then the way out through the settings: the summary comes up over the sign-in screen.
     for (const n of [20, 7]) await cell(driver, n).click();
-    await driver.wait(async () => (await text(driver, 'balance')) !== '100,00', PATIENCE_MS);
+    await driver.wait(async () => (await text(driver, 'balance')) !== '1000,00', PATIENCE_MS);
     const balance = await text(driver, 'balance');
     await driver.findElement(By.css('[title="Paramètres"]')).click();
     await waitFor(driver, 'settings-screen');
@@ -71,7 +72,7 @@ test('a new game shows the summary of the game it ends, and signing out shows th
     await waitFor(driver, 'auth-screen');
     const afterSignOut = await figures(driver);
     assert.equal(afterSignOut.Spins, '2');
-    assert.equal(afterSignOut.Capital, `100,00 → ${balance} €`);
+    assert.equal(afterSignOut.Capital, `1000,00 → ${balance} €`);
     const report = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), PATIENCE_MS);
     assert.equal(await report.getAttribute('aria-label'), 'Déconnexion : bilan de la partie');
   });

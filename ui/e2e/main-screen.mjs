@@ -40,6 +40,8 @@ export async function signUp(driver, email, password = 'roulette-36') {
  * pauses play, which ends a simulation.
  */
 export async function startGameWithoutStops(driver) {
+  // Opened before the account's log is, the dialog knows no table and asks for a new one's name.
+  await waitFor(driver, 'table-button');
   await button(driver, '▶ Démarrer').click();
   for (const [field, value] of [
     ['stopGain', '1000000'],
@@ -53,8 +55,12 @@ export async function startGameWithoutStops(driver) {
   await closeGameSummary(driver);
 }
 
-/** Closes the summary of a game that just ended (a new game after spins, a stop), when one is shown. */
+/**
+ * Closes the summary of the game a new game just ended, when one is shown. The start dialog closes once the table
+ * chosen is open, and the summary comes with it.
+ */
 export async function closeGameSummary(driver) {
+  await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"][aria-label="Démarrer une partie"]'))).length === 0, PATIENCE_MS);
   const shown = await driver.findElements(By.xpath('//*[@role="dialog"][.//*[@data-testid="game-report"]]//button[normalize-space()="Fermer"]'));
   for (const close of shown) await close.click();
 }

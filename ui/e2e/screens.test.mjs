@@ -60,6 +60,10 @@ test('the main screen, its tabs and its views', () =>
     await saveScreenshots(driver, [['main-methods-list-end', SCROLL_MAIN_TO_END]]);
     await click(By.xpath('//button[@role="tab" and normalize-space()="Racetrack"]'));
     await check('main-racetrack');
+    // Paused: the dock says so, and that the next spin is observed.
+    await click(byText('Pause'));
+    await check('main-paused');
+    await click(byText('Reprendre'));
     // A fixed method switched on: the notice names SNIPER going to manual.
     await clickInView(driver, await (await methodCard(driver, 'Douzaine Or')).findElement(By.css('[role="switch"]')));
     await driver.wait(until.elementLocated(byTestId('switch-notice')), 5000);

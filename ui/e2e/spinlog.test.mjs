@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, until, withApp, xInput, xWindows, PATIENCE_MS } from './harness.mjs';
 import { saveScreenshots } from './layout.mjs';
-import { button, byTestId, cell, clickInView, signUp, textOf, waitFor } from './main-screen.mjs';
+import { button, byTestId, cell, clickInView, closeGameSummary, signUp, textOf, waitFor } from './main-screen.mjs';
 
 /** 2,000 numbers from a small seeded generator, oldest first. */
 const NUMBERS = (() => {
@@ -151,6 +151,8 @@ test('a new game at a new table from the start dialog; each table keeps its SNIP
     await capital.sendKeys('420');
     await button(driver, 'Valider & démarrer').click();
     await driver.wait(async () => (await textOf(driver, 'table-button'))?.includes('Salle 3'), 5000, 'the game did not start at the new table');
+    // The game SNIPER staked in ended: its summary is shown, and closed.
+    await closeGameSummary(driver);
     assert.equal((await driver.findElements(By.css('[role="dialog"]'))).length, 0);
     assert.equal(await textOf(driver, 'balance'), '420,00');
     assert.deepEqual(await strip(driver), []);

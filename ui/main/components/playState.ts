@@ -1,16 +1,15 @@
-// The state of play in one line under the action row: whether the next spin is staked, and why not when it is
-// not (a stop, a pause after losses, the player's own pause, observation, a money limit, nothing in play).
+// The state of play, at the head of the dock's "Prochaine mise" line: in play, paused (by the player or a stop) or
+// observing, and why when play is held.
 
-import { formatMoney } from '../../money';
 import type { ObservationStatus } from '../game/observation';
 
-export type PlayKind = 'playing' | 'idle' | 'held' | 'paused' | 'observing';
+export type PlayKind = 'playing' | 'paused' | 'observing';
 
 export interface PlayState {
   kind: PlayKind;
   label: string;
-  /** Why, or what is staked; always said. */
-  reason: string;
+  /** Why play is held; null while it is in play (the next bet then says what is staked or why nothing is). */
+  reason: string | null;
 }
 
 export interface PlayFacts {
@@ -19,23 +18,13 @@ export interface PlayFacts {
   observation: ObservationStatus | null;
   /** What the money limits said when they paused play (a stop, the pause after losses), while it lasts. */
   limitNotice: string | null;
-  /** Euros staked on the next spin. */
-  stake: number;
-  /** The money limit that keeps the next spin from being staked, in words (the stake plan's hold). */
-  held: string | null;
-  methodsOn: number;
-  coveredCount: number;
 }
 
-export function playState(facts: PlayFacts): PlayState {
-  const { paused, observation, limitNotice, stake } = facts;
+export function playState({ paused, observation, limitNotice }: PlayFacts): PlayState {
   if (paused && observation) {
     const progress = `${observation.seen}/${observation.length} spins observés`;
-    return { kind: 'observing', label: '👁️ Observation', reason: limitNotice ? `${limitNotice} · ${progress}` : `sans mise · ${progress}` };
+    return { kind: 'observing', label: '👁️ Observation', reason: limitNotice ? `${limitNotice} · ${progress}` : progress };
   }
-  if (paused) return { kind: 'paused', label: '⏸ En pause', reason: limitNotice ?? 'pause manuelle : « Reprendre » pour miser' };
-  if (facts.held) return { kind: 'held', label: '👁️ Tour observé', reason: facts.held };
-  if (stake > 0) return { kind: 'playing', label: '▶ En jeu', reason: `${formatMoney(stake)} € au prochain spin` };
-  const why = facts.methodsOn === 0 ? 'aucune méthode active' : facts.coveredCount === 0 ? 'aucun numéro ciblé' : 'mise nulle';
-  return { kind: 'idle', label: '▶ En jeu', reason: `aucune mise : ${why}` };
+  if (paused) return { kind: 'paused', label: '⏸ En pause', reason: limitNotice ?? 'pause manuelle, « Reprendre » pour miser' };
+  return { kind: 'playing', label: '▶ En jeu', reason: null };
 }

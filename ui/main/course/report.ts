@@ -36,3 +36,12 @@ export function gameReport(summary: GameSummary, title = TITLES[summary.reason])
     curve: summary.curve,
   };
 }
+
+const STOPS: Partial<Record<EndReason, string>> = { 'stop-gain': 'Objectif atteint', 'stop-loss': 'Stop loss atteint' };
+
+/** The line the screen keeps while a stop ended the game, until the player closes it: its result at a glance. */
+export function stopLine(summary: GameSummary): string | null {
+  const stop = STOPS[summary.reason];
+  if (!stop) return null;
+  return `🏁 Partie terminée, ${stop.toLowerCase()} : ${plural(summary.numbers, 'spin')}, ${formatSigned(summary.result)} €`;
+}
