@@ -91,7 +91,8 @@ export async function methodCard(driver, name) {
     const cards = await driver.findElements(By.css(`[data-method="${name}"]`));
     if (cards.length > 0) return cards[0];
     assert.equal(await next.isEnabled(), true, `${name} not found in the fixed-method view`);
-    await next.click();
+    // The pages' arrows may lie at the bottom edge of the screen's scrolling area, which the driver does not scroll.
+    await clickInView(driver, next);
   }
 }
 

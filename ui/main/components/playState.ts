@@ -22,7 +22,7 @@ export interface PlayFacts {
 
 export function playState({ paused, observation, limitNotice }: PlayFacts): PlayState {
   if (paused && observation) {
-    const progress = `${observation.seen}/${observation.length} spins observés`;
+    const progress = `${observation.seen}/${observation.length} spins`;
     return { kind: 'observing', label: '👁️ Observation', reason: limitNotice ? `${limitNotice} · ${progress}` : progress };
   }
   if (paused) return { kind: 'paused', label: '⏸ En pause', reason: limitNotice ?? 'pause manuelle, « Reprendre » pour miser' };
