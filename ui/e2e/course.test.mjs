@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, PATIENCE_MS, withApp, until } from './harness.mjs';
+import { saveScreenshots } from './layout.mjs';
 import { button, byTestId, cell, methodCard, signUp, sniperManual, text, waitFor } from './main-screen.mjs';
 
 /** The summary dialog's figures, label to value. */
@@ -13,7 +14,7 @@ async function figures(driver) {
   );
 }
 
-test('a new game shows the summary of the game it ends, and signing out shows the course so far', async () => {
+test('a new game shows the summary of the game it ends, a stop leaves its line and its summary, signing out shows the course so far', async () => {
   await withApp(async (app) => {
     const { driver } = app;
     await signUp(driver, 'joueur@example.org');
@@ -43,7 +44,11 @@ test('a new game shows the summary of the game it ends, and signing out shows th
     assert.ok(await driver.findElement(byTestId('course-curve')).isDisplayed());
     const shown = { balance: await text(driver, 'balance'), pl: await text(driver, 'pl') };
 
+    // The next game stops at its first gain.
     await button(driver, '▶ Démarrer').click();
+    const stopGain = await driver.findElement(By.css('[data-field="stopGain"]'));
+    await stopGain.clear();
+    await stopGain.sendKeys('1');
     await button(driver, 'Valider & démarrer').click();
     const summary = await figures(driver);
     assert.deepEqual(summary, {
@@ -62,16 +67,27 @@ test('a new game shows the summary of the game it ends, and signing out shows th
     await dialog.findElement(By.xpath('.//button[normalize-space()="Fermer"]')).click();
     await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, PATIENCE_MS);
 
-    // The next game, then the way out through the settings: the summary comes up over the sign-in screen.
+    // 20 loses, 7 wins: the stop leaves a line in the dock, the table still takes numbers, "Bilan" sums the game up.
     for (const n of [20, 7]) await cell(driver, n).click();
-    await driver.wait(async () => (await text(driver, 'balance')) !== '1000,00', PATIENCE_MS);
+    const ended = await waitFor(driver, 'game-ended');
+    assert.match(await ended.getText(), /^🏁 Partie terminée, objectif atteint : 2 spins, \+\d+,\d\d €/);
+    await saveScreenshots(driver, [['main-stopped', null]]);
+    await cell(driver, 32).click();
+    await driver.wait(async () => (await text(driver, 'tour')) === '#3', PATIENCE_MS);
+    await ended.findElement(By.xpath('.//button[normalize-space()="Bilan"]')).click();
+    assert.equal(await (await driver.findElement(By.css('[role="dialog"]'))).getAttribute('aria-label'), 'Partie terminée : objectif atteint');
+    assert.equal((await figures(driver)).Spins, '2');
+    await driver.findElement(By.xpath('//*[@role="dialog"]//button[normalize-space()="Fermer"]')).click();
     const balance = await text(driver, 'balance');
+
+    // The way out through the settings: the summary of the game, the number seen since the stop too, comes up over
+    // the sign-in screen.
     await driver.findElement(By.css('[title="Paramètres"]')).click();
     await waitFor(driver, 'settings-screen');
     await driver.findElement(By.css('[aria-label="Se déconnecter"]')).click();
     await waitFor(driver, 'auth-screen');
     const afterSignOut = await figures(driver);
-    assert.equal(afterSignOut.Spins, '2');
+    assert.equal(afterSignOut.Spins, '3 (2 misés)');
     assert.equal(afterSignOut.Capital, `1000,00 → ${balance} €`);
     const report = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), PATIENCE_MS);
     assert.equal(await report.getAttribute('aria-label'), 'Déconnexion : bilan de la partie');
