@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, newDataHome, withApp, timeUntilExit, xInput, PATIENCE_MS } from './harness.mjs';
-import { button, clickInView, cloudHook, methodCard, newAccount, waitFor } from './main-screen.mjs';
+import { cloudHook, newAccount, startDouzaineOrGame, waitFor } from './main-screen.mjs';
 
 // Spins `numbers` through the table's own click handlers, one frame apart; answers the tour shown.
 function spin(driver, numbers) {
@@ -23,18 +23,6 @@ function spin(driver, numbers) {
 // Douzaine Or covers 0 to 12: 5 wins and 20 loses, so every spin is a profit entry of its own.
 const game = Array.from({ length: 200 }, (_, i) => (i % 3 === 0 ? 5 : 20));
 
-async function startGame(driver) {
-  await button(driver, '▶ Démarrer').click();
-  for (const [field, value] of [['capital', '100000'], ['stopGain', '100000'], ['stopLoss', '-100000']]) {
-    const input = await driver.findElement(By.css(`[data-field="${field}"]`));
-    await input.clear();
-    await input.sendKeys(value);
-  }
-  await clickInView(driver, await driver.findElement(By.css('[data-chip="3"]')));
-  await button(driver, 'Valider & démarrer').click();
-  const card = await methodCard(driver, 'Douzaine Or');
-  await card.findElement(By.css('[role="switch"]')).click();
-}
 
 const entryIds = async (driver, uid) => (await cloudHook(driver, 'listDocIds', `users/${uid}/pnl_entries`)).value;
 
@@ -47,7 +35,7 @@ test('200 spins through a cloud outage and a restart: each profit entry reaches 
     uid = await newAccount(driver, 'panne@example.org');
     await driver.navigate().refresh();
     await waitFor(driver, 'main-screen');
-    await startGame(driver);
+    await startDouzaineOrGame(driver, 100000);
 
     await cloudHook(driver, 'setFailure', 'network');
     assert.equal(await spin(driver, game.slice(0, 100)), '#100');

@@ -59,6 +59,20 @@ export async function startGameWithoutStops(driver) {
  * Closes the summary of the game a new game just ended, when one is shown. The start dialog closes once the table
  * chosen is open, and the summary comes with it.
  */
+/** A game of `capital` € at 1 € a chip on "Douzaine Or", its stops out of reach: every spin moves money. */
+export async function startDouzaineOrGame(driver, capital) {
+  await button(driver, '▶ Démarrer').click();
+  for (const [field, value] of [['capital', String(capital)], ['stopGain', '100000'], ['stopLoss', '-100000']]) {
+    const input = await driver.findElement(By.css(`[data-field="${field}"]`));
+    await input.clear();
+    await input.sendKeys(value);
+  }
+  await clickInView(driver, await driver.findElement(By.css('[data-chip="3"]')));
+  await button(driver, 'Valider & démarrer').click();
+  const card = await methodCard(driver, 'Douzaine Or');
+  await card.findElement(By.css('[role="switch"]')).click();
+}
+
 export async function closeGameSummary(driver) {
   await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"][aria-label="Démarrer une partie"]'))).length === 0, PATIENCE_MS);
   const shown = await driver.findElements(By.xpath('//*[@role="dialog"][.//*[@data-testid="game-report"]]//button[normalize-space()="Fermer"]'));

@@ -4,24 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, newDataHome, timeUntilExit, withApp, PATIENCE_MS } from './harness.mjs';
-import { button, cell, clickInView, cloudHook, historyStrip, methodCard, newAccount, text, textOf, waitFor } from './main-screen.mjs';
-
-/**
- * 100 € at 1 € on "Douzaine Or" (0 to 12) with stops out of reach: every spin wins or loses money, so each is
- * a profit entry.
- */
-async function startGame(driver) {
-  await button(driver, '▶ Démarrer').click();
-  for (const [field, value] of [['capital', '100'], ['stopGain', '100000'], ['stopLoss', '-100000']]) {
-    const input = await driver.findElement(By.css(`[data-field="${field}"]`));
-    await input.clear();
-    await input.sendKeys(value);
-  }
-  await clickInView(driver, await driver.findElement(By.css('[data-chip="3"]')));
-  await button(driver, 'Valider & démarrer').click();
-  const card = await methodCard(driver, 'Douzaine Or');
-  await card.findElement(By.css('[role="switch"]')).click();
-}
+import { cell, cloudHook, historyStrip, newAccount, startDouzaineOrGame, text, textOf, waitFor } from './main-screen.mjs';
 
 async function spin(driver, numbers, tourAfter) {
   for (const n of numbers) await cell(driver, n).click();
@@ -54,7 +37,7 @@ test('spins played through a cloud outage all come back after a reload; the prof
     const uid = await newAccount(driver, 'panne-courte@example.org');
     await driver.navigate().refresh();
     await waitFor(driver, 'main-screen');
-    await startGame(driver);
+    await startDouzaineOrGame(driver, 100);
     await spin(driver, first, first.length);
     await waitForCloudSpins(driver, uid, first.length);
     const balanceBefore = await text(driver, 'balance');
@@ -94,7 +77,7 @@ test('the app killed right after five spins: at the next start every spin is bac
     uid = await newAccount(driver, 'arret-brutal@example.org');
     await driver.navigate().refresh();
     await waitFor(driver, 'main-screen');
-    await startGame(driver);
+    await startDouzaineOrGame(driver, 100);
     await spin(driver, first, first.length);
     await waitForCloudSpins(driver, uid, first.length);
 
